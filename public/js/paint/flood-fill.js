@@ -1,0 +1,77 @@
+// Flood fill for the bucket and the magic wand: a four-connected scanline fill
+// over RGBA pixels. floodMaskData is pure (tested under node); floodMask reads a canvas.
+
+// The mask (one byte per pixel, 1 = inside) of the area four-connected to (x0, y0) whose
+// pixels differ from the seed's by at most tolerance x 2.55 in each channel, alpha included.
+// data: non-premultiplied RGBA bytes of a w by h picture; tolerance: percentage 0..100.
+export function floodMaskData(data, w, h, x0, y0, tolerance) {
+  const mask = new Uint8Array(w * h);
+  x0 = Math.floor(x0); y0 = Math.floor(y0);
+  if (!(x0 >= 0 && y0 >= 0 && x0 < w && y0 < h)) return mask;
+  const px = new Uint32Array(data.buffer, data.byteOffset, w * h);
+  const target = px[y0 * w + x0];
+  // tolerance x 255 / 100 rather than x 2.55: exact for whole percentages (20 -> 51, 100 -> 255).
+  const tol = Math.max(0, tolerance) * 255 / 100;
+  const tr = target & 255, tg = (target >>> 8) & 255, tb = (target >>> 16) & 255, ta = target >>> 24;
+
+  // Whether pixel i is unmarked and matches the seed colour.
+  let open;
+  if (tol >= 255) {
+    open = (i) => mask[i] === 0;
+  } else if (tol < 1) {
+    open = (i) => mask[i] === 0 && px[i] === target;
+  } else {
+    open = (i) => {
+      if (mask[i] !== 0) return false;
+      const p = px[i];
+      if (p === target) return true;
+      let d = (p & 255) - tr;
+      if (d > tol || -d > tol) return false;
+      d = ((p >>> 8) & 255) - tg;
+      if (d > tol || -d > tol) return false;
+      d = ((p >>> 16) & 255) - tb;
+      if (d > tol || -d > tol) return false;
+      d = (p >>> 24) - ta;
+      return d <= tol && -d <= tol;
+    };
+  }
+
+  let stack = new Int32Array(2048);
+  let sp = 0;
+  stack[sp++] = x0; stack[sp++] = y0;
+  while (sp > 0) {
+    const y = stack[--sp];
+    const x = stack[--sp];
+    const row = y * w;
+    if (!open(row + x)) continue;
+    let lx = x, rx = x;
+    while (lx > 0 && open(row + lx - 1)) lx--;
+    while (rx < w - 1 && open(row + rx + 1)) rx++;
+    mask.fill(1, row + lx, row + rx + 1);
+    // Seeds for the row above, then the row below: one per run of open pixels.
+    for (let ny = y - 1; ny <= y + 1; ny += 2) {
+      if (ny < 0 || ny >= h) continue;
+      const nrow = ny * w;
+      let k = lx;
+      while (k <= rx) {
+        if (!open(nrow + k)) { k++; continue; }
+        if (sp + 2 > stack.length) {
+          const grown = new Int32Array(stack.length * 2);
+          grown.set(stack);
+          stack = grown;
+        }
+        stack[sp++] = k; stack[sp++] = ny;
+        k++;
+        while (k <= rx && open(nrow + k)) k++;
+      }
+    }
+  }
+  return mask;
+}
+
+// floodMask over a canvas: reads its pixels once and fills from (x0, y0).
+export function floodMask(source, x0, y0, tolerance) {
+  const w = source.width, h = source.height;
+  const data = source.getContext('2d', { willReadFrequently: true }).getImageData(0, 0, w, h).data;
+  return floodMaskData(data, w, h, x0, y0, tolerance);
+}

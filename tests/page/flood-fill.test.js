@@ -1,0 +1,136 @@
+// floodMaskData: tolerance, four-connectivity, alpha, empty pictures.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { floodMaskData } from '../../public/js/paint/flood-fill.js';
+
+// A picture from rows of single-letter pixels and a palette of letter -> [r, g, b, a].
+function picture(rows, palette) {
+  const h = rows.length, w = rows[0].length;
+  const data = new Uint8ClampedArray(w * h * 4);
+  rows.forEach((r, y) => {
+    for (let x = 0; x < w; x++) data.set(palette[r[x]], (y * w + x) * 4);
+  });
+  return { data, w, h };
+}
+
+// The mask's rows as '#' and '.'.
+function show(m, w, h) {
+  const out = [];
+  for (let y = 0; y < h; y++) {
+    let s = '';
+    for (let x = 0; x < w; x++) s += m[y * w + x] ? '#' : '.';
+    out.push(s);
+  }
+  return out;
+}
+
+const PAL = {
+  w: [255, 255, 255, 255],
+  k: [0, 0, 0, 255],
+  n: [250, 250, 250, 255], // near white: 5 off in colour
+  f: [200, 255, 255, 255], // 55 off in red: outside at 20 (51), inside at 22 (56.1)
+  h: [255, 255, 255, 128], // half-transparent white
+  t: [0, 0, 0, 0],
+  a: [204, 255, 255, 255], // exactly 51 off: inside at 20
+  b: [255, 255, 203, 255], // 52 off: outside at 20
+};
+
+test('floodMaskData: tolerance, diagonals and alpha', () => {
+  const cases = [
+    {
+      name: 'tolerance 0 takes only exact, four-connected matches',
+      rows: ['wwnw', 'wkww', 'wkkk', 'wwwn'], seed: [0, 0], tol: 0,
+      want: ['##..', '#...', '#...', '###.'],
+    },
+    {
+      name: 'tolerance 20 takes near colours but not 55 off',
+      rows: ['wnfw', 'wwfw'], seed: [0, 0], tol: 20,
+      want: ['##..', '##..'],
+    },
+    {
+      name: 'tolerance 22 crosses the 55-off column',
+      rows: ['wnfw', 'wwfw'], seed: [0, 0], tol: 22,
+      want: ['####', '####'],
+    },
+    {
+      name: 'tolerance 20 is 51 on the 0..255 scale, inclusive',
+      rows: ['wab', 'www'], seed: [0, 0], tol: 20,
+      want: ['##.', '###'],
+    },
+    {
+      name: 'tolerance 100 takes the whole canvas',
+      rows: ['wkt', 'hkn', 'kkk'], seed: [0, 0], tol: 100,
+      want: ['###', '###', '###'],
+    },
+    {
+      name: 'pixels touching only at corners do not connect, and a diagonal line holds the fill',
+      rows: ['wkww', 'kwkw', 'wkwk', 'wwkw'], seed: [0, 0], tol: 0,
+      want: ['#...', '....', '....', '....'],
+    },
+    {
+      name: 'a half-transparent pixel of the seed colour is outside at 20',
+      rows: ['wwhw', 'wwhw'], seed: [0, 0], tol: 20,
+      want: ['##..', '##..'],
+    },
+    {
+      name: 'seed on a half-transparent pixel excludes the opaque ones',
+      rows: ['whh', 'www'], seed: [1, 0], tol: 20,
+      want: ['.##', '...'],
+    },
+    {
+      name: 'an empty picture fills completely',
+      rows: ['ttt', 'ttt'], seed: [2, 1], tol: 0,
+      want: ['###', '###'],
+    },
+    {
+      name: 'a U-shaped region fills both arms from one seed',
+      rows: ['wkwkw', 'wkwkw', 'wkwkw', 'wwwkw', 'kkkkw'], seed: [2, 0], tol: 0,
+      want: ['#.#..', '#.#..', '#.#..', '###..', '.....'],
+    },
+    {
+      name: 'a seed outside the picture gives an empty mask',
+      rows: ['ww'], seed: [5, 0], tol: 100,
+      want: ['..'],
+    },
+  ];
+  for (const c of cases) {
+    const { data, w, h } = picture(c.rows, PAL);
+    const m = floodMaskData(data, w, h, c.seed[0], c.seed[1], c.tol);
+    assert.deepEqual(show(m, w, h), c.want, c.name);
+  }
+});
+
+test('floodMaskData takes fractional seeds at their floor and leaves the pixels untouched', () => {
+  const { data, w, h } = picture(['wk', 'wk'], PAL);
+  const before = Uint8ClampedArray.from(data);
+  const m = floodMaskData(data, w, h, 1.9, 0.2, 0);
+  assert.deepEqual(show(m, w, h), ['.#', '.#']);
+  assert.deepEqual(data, before);
+});
+
+test('floodMaskData fills a large spiral maze the same as a naive four-connected fill', () => {
+  const w = 97, h = 89;
+  const data = new Uint8ClampedArray(w * h * 4).fill(255);
+  // Walls: every 4th row with a gap alternating left and right, every 4th column likewise.
+  for (let y = 0; y < h; y += 4) for (let x = 0; x < w; x++) {
+    const gap = (y / 4) % 2 ? x === 1 : x === w - 2;
+    if (!gap) data.set([0, 0, 0, 255], (y * w + x) * 4);
+  }
+  for (let x = 10; x < w; x += 9) for (let y = 0; y < h; y++) {
+    if ((y + x) % 5 !== 0) data.set([0, 0, 0, 255], (y * w + x) * 4);
+  }
+  const got = floodMaskData(data, w, h, 2, 2, 10);
+  const want = new Uint8Array(w * h);
+  const stack = [[2, 2]];
+  const white = (i) => data[i * 4] === 255;
+  while (stack.length) {
+    const [x, y] = stack.pop();
+    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+    const i = y * w + x;
+    if (want[i] || !white(i)) continue;
+    want[i] = 1;
+    stack.push([x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]);
+  }
+  assert.deepEqual(got, want);
+  assert.ok(want.reduce((s, v) => s + v, 0) > 100, 'the fixture fills a real region');
+});
