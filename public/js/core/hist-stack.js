@@ -1,0 +1,82 @@
+// The undo and redo stacks as plain data: pushing with the step limit,
+// moving entries between the stacks, and what the entries cost in memory.
+// Pure: knows nothing of canvases; applying an entry is the caller's job.
+
+// Rough bytes of one layer record in a snapshot.
+const LAYER_RECORD_BYTES = 200;
+
+// Appends an entry, drops the oldest while more than `max` remain, empties
+// redo. Returns the entries dropped from the bottom of undo.
+export function pushEntry(hist, entry, max) {
+  hist.undo.push(entry);
+  const limit = Math.max(1, Math.floor(max) || 1);
+  const dropped = hist.undo.length > limit ? hist.undo.splice(0, hist.undo.length - limit) : [];
+  hist.redo.length = 0;
+  return dropped;
+}
+
+// Takes the newest undo entry, applies it backwards and moves it to redo.
+// Returns the entry, or null when there was none.
+export function stepBack(hist, apply) {
+  const entry = hist.undo.pop();
+  if (!entry) return null;
+  try {
+    apply(entry, 'undo');
+  } catch (err) {
+    hist.undo.push(entry); // nothing applied: the entry stays for another try
+    throw err;
+  }
+  hist.redo.push(entry);
+  return entry;
+}
+
+// Takes the newest redo entry, applies it forwards and moves it back to undo.
+export function stepForward(hist, apply) {
+  const entry = hist.redo.pop();
+  if (!entry) return null;
+  try {
+    apply(entry, 'redo');
+  } catch (err) {
+    hist.redo.push(entry);
+    throw err;
+  }
+  hist.undo.push(entry);
+  return entry;
+}
+
+// Empties both stacks.
+export function clearStacks(hist) {
+  hist.undo.length = 0;
+  hist.redo.length = 0;
+}
+
+// Bytes held by a snapshot's pixel map (anything with width and height).
+function snapshotBytes(snap) {
+  if (!snap) return 0;
+  let n = (snap.layers ? snap.layers.length : 0) * LAYER_RECORD_BYTES;
+  if (snap.pixels) for (const c of snap.pixels.values()) n += c.width * c.height * 4;
+  return n;
+}
+
+// Estimated bytes an entry keeps alive: the pixel data it holds plus records.
+export function entryBytes(entry) {
+  if (entry.t === 'doc') return snapshotBytes(entry.before) + snapshotBytes(entry.after);
+  let n = 64;
+  if (entry.tiles) {
+    for (const t of entry.tiles) n += t.before.byteLength + t.after.byteLength + 96;
+  }
+  for (const side of ['before', 'after']) {
+    const s = entry[side];
+    if (s && s.width) n += s.width * s.height * 4; // a whole copy kept
+  }
+  return n;
+}
+
+// Total estimated bytes of both stacks (uses each entry's stored `bytes`
+// when present, else estimates it).
+export function stackBytes(hist) {
+  let n = 0;
+  for (const e of hist.undo) n += e.bytes ?? entryBytes(e);
+  for (const e of hist.redo) n += e.bytes ?? entryBytes(e);
+  return n;
+}

@@ -1,0 +1,92 @@
+// The project file (".brv"): one compact JSON text with "thumb" first and
+// members in a fixed order (the projects list peeks at its first bytes).
+// Pure: builds and reads the JSON-level record; the canvas work (thumbnail,
+// PNG encoding and decoding) is in core/project.js.
+
+export const NOT_A_PROJECT = "That isn't an Ombrel project";
+
+// Longer side of the thumbnail in pixels (never enlarged).
+export const THUMB_MAX = 360;
+
+// Thumbnail size of a width x height document.
+export function thumbSize(width, height) {
+  const s = Math.min(1, THUMB_MAX / Math.max(width, height));
+  return { w: Math.max(1, Math.round(width * s)), h: Math.max(1, Math.round(height * s)) };
+}
+
+// The file text, members in their fixed order, no whitespace between tokens.
+// doc: {thumb, width, height, active, anim: {onion, fps}, layers: [{name,
+// visible, opacity, blend, alphaLock, clip, lock, png}]}.
+export function projectText(doc) {
+  const file = {
+    thumb: String(doc.thumb),
+    app: 'Ombrel',
+    format: 'brv',
+    version: 1,
+    width: doc.width | 0,
+    height: doc.height | 0,
+    active: doc.active | 0,
+    anim: { onion: !!doc.anim.onion, fps: Number(doc.anim.fps) },
+    layers: doc.layers.map((l) => ({
+      name: String(l.name),
+      visible: !!l.visible,
+      opacity: Number(l.opacity),
+      blend: String(l.blend),
+      alphaLock: !!l.alphaLock,
+      clip: !!l.clip,
+      lock: !!l.lock,
+      png: String(l.png),
+    })),
+  };
+  return JSON.stringify(file);
+}
+
+// A positive whole number of pixels, or 0 when the value is not one.
+function pixelCount(v) {
+  const n = Math.floor(Number(v));
+  return Number.isFinite(n) && n > 0 ? n : 0;
+}
+
+// Checks that parsed data is a project; returns {width, height} or throws
+// "That isn't an Ombrel project". "app", "format" and "version" are not read.
+export function checkProject(data) {
+  if (!data || typeof data !== 'object' || Array.isArray(data) || !('layers' in data)) {
+    throw new Error(NOT_A_PROJECT);
+  }
+  const width = pixelCount(data.width);
+  const height = pixelCount(data.height);
+  if (!width || !height || !Array.isArray(data.layers)) throw new Error(NOT_A_PROJECT);
+  return { width, height };
+}
+
+// The layer record properties of one member of "layers" (index counts from
+// 0 at the bottom); members missing from older or foreign files get the
+// defaults of a new layer.
+export function layerProps(member, index) {
+  const m = member && typeof member === 'object' ? member : {};
+  const opacity = Number(m.opacity);
+  return {
+    name: typeof m.name === 'string' ? m.name : `Layer ${index + 1}`,
+    visible: m.visible === undefined ? true : !!m.visible,
+    opacity: Number.isFinite(opacity) && m.opacity !== null && m.opacity !== '' ? Math.min(1, Math.max(0, opacity)) : 1,
+    blend: typeof m.blend === 'string' && m.blend ? m.blend : 'source-over',
+    alphaLock: !!m.alphaLock,
+    clip: !!m.clip,
+    lock: m.lock === true,
+  };
+}
+
+// The active index clamped to 0..count-1 (0 when absent or not a number).
+export function clampActive(active, count) {
+  const n = Math.floor(Number(active));
+  if (!Number.isFinite(n) || n < 0) return 0;
+  return Math.min(n, Math.max(0, count - 1));
+}
+
+// The animation settings a file sets ({onion, fps}), or null when the file
+// has no "anim" and the settings stay as they were. "fps" 0 or absent gives 8.
+export function animFromFile(data) {
+  if (!data.anim || typeof data.anim !== 'object') return null;
+  const fps = Number(data.anim.fps);
+  return { onion: data.anim.onion === true, fps: Number.isFinite(fps) && fps > 0 ? fps : 8 };
+}

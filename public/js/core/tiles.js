@@ -1,0 +1,109 @@
+// Tile diffing for pixel history: compares a raster before and after an edit
+// in square tiles and keeps only the tiles that differ, so an undo step of a
+// small brush dab on a big canvas holds kilobytes instead of two whole copies.
+// Pure: RGBA byte arrays (Uint8ClampedArray or Uint8Array) in, plain objects out.
+
+// Side of a tile in pixels. Small enough that a brush dab touches few tiles,
+// large enough that the per-tile bookkeeping stays negligible.
+export const TILE = 64;
+
+// Bookkeeping bytes counted for each kept tile (record, two array headers).
+export const TILE_OVERHEAD = 96;
+
+// A Uint32 view over whole pixels of an RGBA byte array (no copy).
+function pixels32(bytes) {
+  if (bytes.byteOffset % 4 === 0) return new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length >> 2);
+  return new Uint32Array(Uint8Array.from(bytes).buffer); // unaligned view: copy once
+}
+
+// True when the w x h block at (x, y) differs between two rasters of width `width`.
+function blockDiffers(a32, b32, width, x, y, w, h) {
+  for (let row = y; row < y + h; row++) {
+    const start = row * width + x;
+    const end = start + w;
+    for (let i = start; i < end; i++) if (a32[i] !== b32[i]) return true;
+  }
+  return false;
+}
+
+// Copies the w x h block at (x, y) of an RGBA raster of width `width` into a new array.
+export function extractBlock(bytes, width, x, y, w, h) {
+  const out = new Uint8ClampedArray(w * h * 4);
+  for (let row = 0; row < h; row++) {
+    const src = ((y + row) * width + x) * 4;
+    out.set(bytes.subarray(src, src + w * 4), row * w * 4);
+  }
+  return out;
+}
+
+// Writes a w x h RGBA block into a raster of width `width` at (x, y).
+export function writeBlock(bytes, width, block, x, y, w, h) {
+  for (let row = 0; row < h; row++) {
+    const dst = ((y + row) * width + x) * 4;
+    bytes.set(block.subarray(row * w * 4, (row + 1) * w * 4), dst);
+  }
+}
+
+// Compares two rasters of width x height pixels tile by tile and returns the
+// changed tiles: [{x, y, w, h, before, after}] with x, y in the coordinates of
+// the surface the rasters came from (`origin` is where the rasters' top-left
+// corner lies on it). Tiles at the right and bottom edges may be smaller.
+export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 }, tile = TILE) {
+  if (before.length !== width * height * 4 || after.length !== width * height * 4) {
+    throw new Error(`diffTiles: rasters must hold ${width} x ${height} RGBA pixels`);
+  }
+  const a32 = pixels32(before);
+  const b32 = pixels32(after);
+  const tiles = [];
+  for (let y = 0; y < height; y += tile) {
+    const h = Math.min(tile, height - y);
+    for (let x = 0; x < width; x += tile) {
+      const w = Math.min(tile, width - x);
+      if (!blockDiffers(a32, b32, width, x, y, w, h)) continue;
+      tiles.push({
+        x: origin.x + x,
+        y: origin.y + y,
+        w,
+        h,
+        before: extractBlock(before, width, x, y, w, h),
+        after: extractBlock(after, width, x, y, w, h),
+      });
+    }
+  }
+  return tiles;
+}
+
+// Bytes a list of tiles keeps alive: both copies plus bookkeeping.
+export function tilesBytes(tiles) {
+  let n = 0;
+  for (const t of tiles) n += t.before.byteLength + t.after.byteLength + TILE_OVERHEAD;
+  return n;
+}
+
+// Writes one side ("before" or "after") of the tiles into a whole raster of
+// width `width`, as undo ("before") or redo ("after") does.
+export function applyTiles(bytes, width, tiles, side) {
+  for (const t of tiles) writeBlock(bytes, width, t[side], t.x, t.y, t.w, t.h);
+}
+
+// The smallest rectangle holding every tile, or null for no tiles.
+export function tilesBounds(tiles) {
+  if (!tiles.length) return null;
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  for (const t of tiles) {
+    x0 = Math.min(x0, t.x); y0 = Math.min(y0, t.y);
+    x1 = Math.max(x1, t.x + t.w); y1 = Math.max(y1, t.y + t.h);
+  }
+  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
+}
+
+// Clips a rectangle {x, y, w, h} (fractional allowed) to a width x height
+// surface, grown outward to whole pixels; null when nothing is left.
+export function clipRect(rect, width, height) {
+  const x0 = Math.max(0, Math.floor(rect.x));
+  const y0 = Math.max(0, Math.floor(rect.y));
+  const x1 = Math.min(width, Math.ceil(rect.x + rect.w));
+  const y1 = Math.min(height, Math.ceil(rect.y + rect.h));
+  if (x1 <= x0 || y1 <= y0) return null;
+  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
+}

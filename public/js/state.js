@@ -1,0 +1,92 @@
+// The one shared page state. Every other module reads and changes the page
+// through the records exported here; nothing else keeps mutable globals.
+// Fields are added here additively by the modules that need them.
+
+// Reads a kept numeric preference: the stored text as a number, or the
+// default when the key is absent, the number is 0 or it is not a number.
+function storedNumber(key, fallback) {
+  let text = null;
+  try {
+    text = globalThis.localStorage ? globalThis.localStorage.getItem(key) : null;
+  } catch {
+    text = null; // storage can be disabled; the default is then right
+  }
+  const n = Number(text);
+  return text === null || !n ? fallback : n;
+}
+
+// Values that get replaced as a whole (the document, the selection, the live
+// preview) live as fields of this one record.
+export const state = {
+  doc: null,            // the open Document, or null while the gallery shows
+  nextId: 1,            // the id the next makeLayer hands out
+  dirty: false,         // unsaved changes
+  livePreview: null,    // {id, draw(ctx)} while an edit of one layer is previewed
+  sel: null,            // the selection (paint/selection), not part of history
+  busyStroke: false,    // a press of the current tool is in progress
+  toolState: null,      // the current tool's state for this press
+  tool: 'brush',        // the current tool id
+  color: '#1b2330',     // main colour
+  bgColor: '#ffffff',   // second colour
+  transparentMode: false, // colour tools erase
+  recent: [],           // recent colours, newest first
+};
+
+// Layer pixels: layer id -> canvas of the document's size. The canvas of an
+// id is never replaced while the document is open.
+export const canvases = new Map();
+
+// Undo and redo stacks, newest entry last.
+export const hist = { undo: [], redo: [] };
+
+// Page preferences. The two kept ones are read once when the page loads.
+export const prefs = {
+  pressureGamma: storedNumber('ombrel.pgamma', 0.85),
+  undoMax: storedNumber('ombrel.undo', 40),
+  aa: true,
+  stab: 6,
+  zeroPressure: false,
+  grid: false,
+  gridSize: 64,
+  showSelEdge: true,
+  onlyActive: false,
+};
+
+// Animation settings read by compositing and stored in part in projects.
+export const anim = { onion: false, onionCount: 1, bg: true, fps: 8 };
+
+// The view: screen pixels per document pixel, clockwise degrees, mirror and
+// translation in screen pixels (CSS pixels from the viewport's top-left).
+export const view = { scale: 1, rot: 0, flip: false, tx: 0, ty: 0 };
+
+// Work canvases of the document's size (made by core/render.js):
+// view (the #view element), scratchA, scratchB, strokeCanvas.
+export const work = { view: null, scratchA: null, scratchB: null, strokeCanvas: null };
+
+// Functions run after every history push and when a layer is made active.
+export const afterChangeHooks = [];
+
+// Late-bound hook points that later modules fill in. The document core calls
+// them without knowing who provides them; the defaults do nothing.
+export const hooks = {
+  // true while a tool is drawing: undo and redo are ignored then
+  strokeInProgress: () => state.busyStroke,
+  // cancels a free transform in progress and returns true, else false
+  cancelTransform: () => false,
+  // redraws the layer panel
+  renderLayers: () => {},
+  // refreshes the layer thumbnails (120 ms after the last call)
+  updateThumbs: () => {},
+  // drops the selection
+  dropSelection: () => { state.sel = null; },
+  // redraws the overlay canvas over the viewport
+  drawOverlay: () => {},
+  // sizes the overlay canvas to the viewport
+  sizeOverlay: () => {},
+  // selects the current tool again when a document enters the studio
+  reselectTool: () => {},
+  // starts a new assistant conversation for a new document
+  newConversation: () => {},
+  // puts a project name at the front of the recent list
+  addRecentFile: () => {},
+};
