@@ -14,27 +14,24 @@ export function floodMaskData(data, w, h, x0, y0, tolerance) {
   const tol = Math.max(0, tolerance) * 255 / 100;
   const tr = target & 255, tg = (target >>> 8) & 255, tb = (target >>> 16) & 255, ta = target >>> 24;
 
+  // Channels are whole numbers, so |d| <= tol is the same as lo <= value <= hi.
+  const t = Math.floor(tol);
+  const rlo = tr - t, rhi = tr + t, glo = tg - t, ghi = tg + t;
+  const blo = tb - t, bhi = tb + t, alo = ta - t, ahi = ta + t;
   // Whether pixel i is unmarked and matches the seed colour.
-  let open;
-  if (tol >= 255) {
-    open = (i) => mask[i] === 0;
-  } else if (tol < 1) {
-    open = (i) => mask[i] === 0 && px[i] === target;
-  } else {
-    open = (i) => {
-      if (mask[i] !== 0) return false;
-      const p = px[i];
-      if (p === target) return true;
-      let d = (p & 255) - tr;
-      if (d > tol || -d > tol) return false;
-      d = ((p >>> 8) & 255) - tg;
-      if (d > tol || -d > tol) return false;
-      d = ((p >>> 16) & 255) - tb;
-      if (d > tol || -d > tol) return false;
-      d = (p >>> 24) - ta;
-      return d <= tol && -d <= tol;
-    };
-  }
+  const open = (i) => {
+    if (mask[i] !== 0) return false;
+    const p = px[i];
+    if (p === target) return true;
+    let c = p & 255;
+    if (c < rlo || c > rhi) return false;
+    c = (p >>> 8) & 255;
+    if (c < glo || c > ghi) return false;
+    c = (p >>> 16) & 255;
+    if (c < blo || c > bhi) return false;
+    c = p >>> 24;
+    return c >= alo && c <= ahi;
+  };
 
   let stack = new Int32Array(2048);
   let sp = 0;
