@@ -90,3 +90,44 @@ export const hooks = {
   // puts a project name at the front of the recent list
   addRecentFile: () => {},
 };
+
+// Painting: brush presets, symmetry, snapping and the pointer routing
+// (paint/brush-engine.js, paint/input.js).
+export const paint = {
+  brushes: [],          // BRUSHES: every brush preset, stored under "ombrel.brushes"
+  brush: null,          // the current preset (the first one when the page loads)
+  sym: 'off',           // symmetry: "off", "v", "h", "quad" or "radial"
+  radialN: 6,           // radial slices, 3..24
+  snap: 'off',          // snap mode (paint/snap.js SNAP_MODES)
+  snapCenter: null,     // document point of the circle / vanishing / radial modes; null = canvas centre
+  snapAngle: 0,         // radians, direction of the parallel and criss-cross modes
+  quickShape: true,     // toolbar "Shape": holding still turns a stroke into a line or ellipse
+  lastStrokeEnd: null,  // document point where the last freehand stroke ended
+};
+
+// Pointer routing state of the viewport (paint/input.js).
+export const input = {
+  pointers: new Map(),  // pointer id -> {x, y, type} (client pixels)
+  strokeStartedAt: 0,   // time of the press in progress (ms)
+  gesture: null,        // the two-finger gesture in progress
+  tapInfo: null,        // {count, t, moved} of a two- or three-finger tap
+  pan: null,            // the drag-panning in progress
+  spaceDown: false,     // the Space key is held
+  lastScreen: null,     // the pointer's screen position over the viewport, else null
+  snapDrag: null,       // a Shift+Alt press that may set the snap angle
+};
+
+// Size (document pixels) and opacity (percent) per tool; the brush tool uses its preset instead.
+export const toolSettings = {
+  eraser: { size: 40, opacity: 100 },
+  smudge: { size: 40, opacity: 70 },
+  dot: { size: 1, opacity: 100 },
+  shape: { size: 6, opacity: 100 },
+  fill: { size: 1, opacity: 100 },
+  fillsel: { size: 1, opacity: 100 },
+  lassofill: { size: 1, opacity: 100 },
+  gradient: { size: 1, opacity: 100 },
+  selpen: { size: 30, opacity: 100 },
+  selerase: { size: 30, opacity: 100 },
+  text: { size: 48, opacity: 100 },
+};
