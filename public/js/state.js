@@ -89,6 +89,8 @@ export const hooks = {
   newConversation: () => {},
   // puts a project name at the front of the recent list
   addRecentFile: () => {},
+  // rebuilds the tool-options strip (after a selection change with Move or Select)
+  buildToolOptions: () => {},
 };
 
 // Painting: brush presets, symmetry, snapping and the pointer routing
@@ -131,3 +133,24 @@ export const toolSettings = {
   selerase: { size: 30, opacity: 100 },
   text: { size: 48, opacity: 100 },
 };
+
+// Tool options, set by the tool-options strip; they live for the page (paint/tools/).
+export const opt = {
+  fillTol: 20,          // Bucket tolerance, percent
+  fillAll: false,       // Bucket samples all layers
+  fillExpand: 1,        // Bucket "Fill under lines": growth passes (1 on, 0 off)
+  wandTol: 20,          // Magic wand tolerance, percent
+  wandAll: false,       // Magic wand samples all layers
+  gradType: 'linear',   // "linear" or "radial"
+  gradBg: false,        // gradient runs main -> second colour instead of main -> transparent
+  selMode: 'rect',      // Select: "rect" or "ellipse"
+  shapeType: 'ellipse', // Shapes: "line", "rect" or "ellipse"
+  shapeFill: false,     // Shapes: filled instead of outlined
+};
+
+// The overlay over the viewport (paint/overlay.js): the marching-ants phase 0..15.
+export const overlay = { antsOffset: 0 };
+
+// Functions (ctx, px) that draw on the overlay in document space after its own drawing;
+// px is one screen pixel in document units (the transform tool draws its frame here).
+export const overlayHooks = [];
