@@ -30,6 +30,9 @@ export const state = {
   bgColor: '#ffffff',   // second colour
   transparentMode: false, // colour tools erase
   recent: [],           // recent colours, newest first
+  renderQueued: false,  // an on-screen render waits for the next display frame
+  renderCount: 0,       // on-screen composites drawn so far (tests, benchmarks)
+  navTimer: 0,          // the pending navigator refresh, 0 when none
 };
 
 // Layer pixels: layer id -> canvas of the document's size. The canvas of an

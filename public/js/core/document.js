@@ -1,0 +1,85 @@
+// The open document and its layers: layer records, their canvases (found by
+// id, never replaced while the document is open), the active layer, the
+// unsaved mark and the after-change hooks.
+import { state, canvases, afterChangeHooks } from '../state.js';
+import { newCanvas } from './canvas.js';
+
+export { afterChangeHooks };
+
+// Layer canvases are read back by history after every edit.
+export const LAYER_CANVAS_OPTS = { willReadFrequently: true };
+
+// A blank layer-sized canvas that history can read back cheaply.
+export function layerCanvas(w, h) {
+  return newCanvas(w, h, LAYER_CANVAS_OPTS);
+}
+
+// A field-by-field copy of a layer record.
+export function copyLayer(layer) {
+  return { ...layer };
+}
+
+// Makes a layer record with the next id and a blank canvas of the document's
+// size under that id. The caller inserts the record into doc.layers.
+export function makeLayer(name, props = {}) {
+  const id = state.nextId;
+  state.nextId += 1;
+  const layer = {
+    id,
+    name,
+    visible: true,
+    opacity: 1,
+    blend: 'source-over',
+    alphaLock: false,
+    clip: false,
+    lock: false,
+    ...props,
+  };
+  const doc = state.doc;
+  canvases.set(layer.id, layerCanvas(doc ? doc.width : 1, doc ? doc.height : 1));
+  return layer;
+}
+
+// The canvas of a layer (null for no layer).
+export function cv(layer) {
+  return layer ? canvases.get(layer.id) ?? null : null;
+}
+
+// The active layer, or null without a document or layers.
+export function active() {
+  const doc = state.doc;
+  return doc ? doc.layers[doc.active] ?? null : null;
+}
+
+// Starts a fresh document: empties the canvas map, sets the id counter back
+// to 1 and makes the Document record with no layers.
+export function resetDocument(name, width, height, savedName = null) {
+  canvases.clear();
+  state.nextId = 1;
+  state.doc = { name, width, height, layers: [], active: 0, savedName };
+  return state.doc;
+}
+
+// Writes the save-state label of the document tab.
+export function setSaveState(text) {
+  const el = globalThis.document?.getElementById('saveState');
+  if (el) el.textContent = text;
+}
+
+// Marks the open document as changed and says so in the document tab.
+export function markDirty() {
+  state.dirty = true;
+  setSaveState('• unsaved');
+}
+
+// Runs the after-change hooks in order. One failing hook does not stop the
+// others or the edit that ran them.
+export function afterChange() {
+  for (const fn of afterChangeHooks) {
+    try {
+      fn();
+    } catch (err) {
+      console.error('after-change hook failed', err);
+    }
+  }
+}

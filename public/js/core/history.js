@@ -1,0 +1,236 @@
+// Undo and redo. Every change the artist can take back goes through docOp,
+// pxOp or pushHist. Pixel entries keep only the tiles an edit changed (see
+// tiles.js); document entries keep layer records and, when deep, whole
+// copies of every layer.
+import { state, canvases, hist, prefs, hooks } from '../state.js';
+import { copyCanvas } from './canvas.js';
+import { toast } from './toast.js';
+import { cv, copyLayer, layerCanvas, markDirty, afterChange, LAYER_CANVAS_OPTS } from './document.js';
+import { diffTiles, clipRect } from './tiles.js';
+import { pushEntry, stepBack, stepForward, clearStacks, entryBytes } from './hist-stack.js';
+import { requestRender, sizeWorkCanvases } from './render.js';
+import { fitView } from './view.js';
+
+// The 2D context of a canvas as history reads it.
+function ctxOf(canvas) {
+  return canvas.getContext('2d', LAYER_CANVAS_OPTS);
+}
+
+// RGBA pixels of a canvas or an ImageData-like {width, height, data}.
+function pixelsOf(src) {
+  if (src.data) return { width: src.width, height: src.height, data: src.data };
+  const img = ctxOf(src).getImageData(0, 0, src.width, src.height);
+  return { width: img.width, height: img.height, data: img.data };
+}
+
+// The canvas of a layer id, made and registered when there is none.
+function canvasOfId(id, width, height) {
+  let c = canvases.get(id);
+  if (!c) {
+    c = layerCanvas(width, height);
+    canvases.set(id, c);
+  }
+  return c;
+}
+
+// Writes RGBA pixels into the canvas of an id, resizing it (which clears it) first.
+function putWhole(id, px) {
+  const c = canvasOfId(id, px.width, px.height);
+  if (c.width !== px.width || c.height !== px.height) {
+    c.width = px.width;
+    c.height = px.height;
+  }
+  if (px.width && px.height) ctxOf(c).putImageData(new ImageData(px.data, px.width, px.height), 0, 0);
+}
+
+// Turns a pixel entry built with whole copies ({t: 'px', id, before, after}
+// as canvases or ImageData) into one that keeps only the changed tiles.
+// Entries whose two sides differ in size keep both sides whole.
+export function compactPixelEntry(entry) {
+  if (entry.tiles || entry.whole) return entry;
+  const a = pixelsOf(entry.before);
+  const b = pixelsOf(entry.after);
+  const out = { t: 'px', id: entry.id, bw: a.width, bh: a.height, aw: b.width, ah: b.height, tiles: null, whole: null };
+  if (a.width === b.width && a.height === b.height) {
+    out.tiles = diffTiles(a.data, b.data, a.width, a.height);
+  } else {
+    out.whole = { before: a, after: b };
+  }
+  return out;
+}
+
+// A document snapshot: size, active index, copies of the layer records and,
+// when deep, a copy of the canvas of every layer now in the document.
+export function snapshot(deep) {
+  const doc = state.doc;
+  let pixels = null;
+  if (deep) {
+    pixels = new Map();
+    for (const layer of doc.layers) {
+      const c = cv(layer);
+      if (c) pixels.set(layer.id, copyCanvas(c));
+    }
+  }
+  return {
+    width: doc.width,
+    height: doc.height,
+    active: doc.active,
+    layers: doc.layers.map(copyLayer),
+    pixels,
+  };
+}
+
+// Makes a snapshot the document's state. Canvases are written in place,
+// never replaced; a size change resizes the work canvases, drops the
+// selection and fits the view.
+export function restore(snap) {
+  const doc = state.doc;
+  const sizeChanged = snap.width !== doc.width || snap.height !== doc.height;
+  doc.width = snap.width;
+  doc.height = snap.height;
+  doc.layers = snap.layers.map(copyLayer);
+  doc.active = Math.max(0, Math.min(snap.active, doc.layers.length - 1));
+  if (snap.pixels) {
+    for (const [id, copy] of snap.pixels) {
+      const c = canvasOfId(id, copy.width, copy.height);
+      c.width = copy.width; // setting the size clears the canvas
+      c.height = copy.height;
+      ctxOf(c).drawImage(copy, 0, 0);
+    }
+  }
+  if (sizeChanged) {
+    sizeWorkCanvases();
+    hooks.dropSelection();
+    fitView();
+  }
+}
+
+// Applies an entry in a direction: "undo" takes `before`, "redo" `after`.
+export function applyEntry(entry, dir) {
+  const side = dir === 'undo' ? 'before' : 'after';
+  if (entry.t === 'doc') {
+    restore(entry[side]);
+    return;
+  }
+  if (entry.whole) {
+    putWhole(entry.id, entry.whole[side]);
+    return;
+  }
+  const w = dir === 'undo' ? entry.bw : entry.aw;
+  const h = dir === 'undo' ? entry.bh : entry.ah;
+  const c = canvasOfId(entry.id, w, h);
+  if (c.width !== w || c.height !== h) {
+    c.width = w;
+    c.height = h;
+  }
+  const ctx = ctxOf(c);
+  for (const t of entry.tiles) ctx.putImageData(new ImageData(t[side], t.w, t.h), t.x, t.y);
+}
+
+// Enables the toolbar's undo and redo buttons only when their stack has entries.
+export function updateUndoUI() {
+  const d = globalThis.document;
+  if (!d) return;
+  const u = d.getElementById('undoBtn');
+  const r = d.getElementById('redoBtn');
+  if (u) u.disabled = hist.undo.length === 0;
+  if (r) r.disabled = hist.redo.length === 0;
+}
+
+// Pushes an entry: trims undo to prefs.undoMax, empties redo, marks the
+// document changed and runs the after-change hooks. Pixel entries built with
+// whole copies are cut down to their changed tiles first.
+export function pushHist(entry) {
+  const e = entry.t === 'px' ? compactPixelEntry(entry) : entry;
+  e.bytes = entryBytes(e);
+  pushEntry(hist, e, prefs.undoMax);
+  markDirty();
+  updateUndoUI();
+  afterChange();
+  return e;
+}
+
+// Runs fn (which changes doc and, when deep, pixels of any layers) between
+// two snapshots and records them as one document entry. If fn throws, the
+// document goes back to the first snapshot and nothing is recorded.
+export function docOp(deep, fn) {
+  if (!state.doc) return null;
+  const before = snapshot(deep);
+  try {
+    fn();
+  } catch (err) {
+    restore(before);
+    hooks.renderLayers();
+    requestRender();
+    throw err;
+  }
+  const after = snapshot(deep);
+  const e = pushHist({ t: 'doc', before, after });
+  hooks.renderLayers();
+  requestRender();
+  return e;
+}
+
+// Runs fn with the drawing context of a layer's canvas and records one pixel
+// entry of the tiles it changed. `rect` (document pixels) is an optional
+// promise that fn draws only inside it: the context is clipped to it and only
+// that area is compared (putImageData ignores the clip, so callers writing
+// pixels directly must pass no rect or stay inside). If fn throws, the layer
+// gets its pixels back and nothing is recorded.
+export function pxOp(layer, fn, rect = null) {
+  const c = cv(layer);
+  if (!state.doc || !c) return null;
+  const ctx = ctxOf(c);
+  const r = rect ? clipRect(rect, c.width, c.height) : { x: 0, y: 0, w: c.width, h: c.height };
+  const before = r ? ctx.getImageData(r.x, r.y, r.w, r.h) : null;
+  ctx.save();
+  try {
+    if (rect) {
+      ctx.beginPath();
+      if (r) ctx.rect(r.x, r.y, r.w, r.h);
+      ctx.clip();
+    }
+    fn(ctx);
+  } catch (err) {
+    ctx.restore();
+    if (before) ctx.putImageData(before, r.x, r.y);
+    throw err;
+  }
+  ctx.restore();
+  const tiles = r ? diffTiles(before.data, ctx.getImageData(r.x, r.y, r.w, r.h).data, r.w, r.h, r) : [];
+  const e = pushHist({ t: 'px', id: layer.id, bw: c.width, bh: c.height, aw: c.width, ah: c.height, tiles, whole: null });
+  requestRender();
+  hooks.updateThumbs();
+  return e;
+}
+
+// Takes back the newest entry. Ignored while a stroke is in progress; while a
+// free transform is in progress it only cancels that transform.
+export function undo() {
+  if (!state.doc || hooks.strokeInProgress()) return;
+  if (hooks.cancelTransform()) return;
+  if (!stepBack(hist, applyEntry)) return;
+  afterStep('Undo');
+}
+
+// Applies the newest taken-back entry again.
+export function redo() {
+  if (!state.doc || hooks.strokeInProgress()) return;
+  if (!stepForward(hist, applyEntry)) return;
+  afterStep('Redo');
+}
+
+// What undo and redo do after moving an entry (no after-change hooks).
+function afterStep(label) {
+  markDirty();
+  hooks.renderLayers();
+  requestRender();
+  updateUndoUI();
+  toast(label, 900);
+}
+
+// Empties both stacks (a document entering the studio) and updates the buttons.
+export function clearHistory() {
+  clearStacks(hist);
+  updateUndoUI();
+}

@@ -1,0 +1,149 @@
+// Compositing: the work canvases, the live preview of one layer, the layer
+// stack drawn with opacity, blend modes and clipping groups, the flattened
+// picture, and on-screen renders coalesced to one per display frame.
+import { state, prefs, anim, work, hooks } from '../state.js';
+import { newCanvas } from './canvas.js';
+import { cv } from './document.js';
+import { compositePlan, compositeOpFor } from './composite-plan.js';
+import { scheduleNav } from './navigator.js';
+
+export { compositeOpFor };
+
+// Finds the view canvas and makes the scratch canvases once.
+function ensureWork() {
+  if (!work.view) work.view = globalThis.document.getElementById('view');
+  if (!work.scratchA) work.scratchA = newCanvas(1, 1);
+  if (!work.scratchB) work.scratchB = newCanvas(1, 1);
+  if (!work.strokeCanvas) work.strokeCanvas = newCanvas(1, 1);
+  return work;
+}
+
+// Sets a canvas to a size only when it differs (setting a size clears it).
+function fitCanvas(c, w, h) {
+  if (c.width !== w) c.width = w;
+  if (c.height !== h) c.height = h;
+}
+
+// Sets an operation by name; a name the engine does not know leaves Normal.
+function setOp(ctx, op) {
+  ctx.globalCompositeOperation = 'source-over';
+  ctx.globalCompositeOperation = op;
+}
+
+// Sizes the view, scratch and stroke canvases to the document, sizes the
+// stage to the same CSS pixels and writes the size into the status bar.
+export function sizeWorkCanvases() {
+  const doc = state.doc;
+  if (!doc) return;
+  const w = ensureWork();
+  for (const c of [w.view, w.scratchA, w.scratchB, w.strokeCanvas]) {
+    if (!c) continue;
+    c.width = doc.width; // always set: resizing also clears
+    c.height = doc.height;
+  }
+  const d = globalThis.document;
+  const stage = d.getElementById('stage');
+  if (stage) {
+    stage.style.width = `${doc.width}px`;
+    stage.style.height = `${doc.height}px`;
+  }
+  const size = d.getElementById('stSize');
+  if (size) size.textContent = `${doc.width} × ${doc.height} px`;
+}
+
+// The canvas to composite for a layer: its own canvas, or scratchA holding
+// the layer with the live preview drawn over it.
+export function layerSource(layer) {
+  const lp = state.livePreview;
+  if (!lp || lp.id !== layer.id) return cv(layer);
+  const { scratchA } = ensureWork();
+  const doc = state.doc;
+  fitCanvas(scratchA, doc.width, doc.height);
+  const ctx = scratchA.getContext('2d');
+  ctx.globalCompositeOperation = 'source-over';
+  ctx.globalAlpha = 1;
+  ctx.clearRect(0, 0, scratchA.width, scratchA.height);
+  ctx.drawImage(cv(layer), 0, 0);
+  try {
+    lp.draw(ctx);
+  } finally {
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.globalAlpha = 1;
+    ctx.filter = 'none';
+  }
+  return scratchA;
+}
+
+// Composites the document onto a document-sized context. With
+// `display` on, show-only-active and onion skin apply.
+export function compositeTo(ctx, { display = false } = {}) {
+  const doc = state.doc;
+  if (!doc) return;
+  const layers = doc.layers;
+  const plan = compositePlan(layers, doc.active, {
+    display,
+    onlyActive: prefs.onlyActive,
+    onion: anim.onion,
+    onionCount: anim.onionCount,
+    bg: anim.bg,
+  });
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+  ctx.clearRect(0, 0, doc.width, doc.height);
+  for (const step of plan) {
+    const layer = layers[step.index];
+    if (step.clipTo === null) {
+      ctx.globalAlpha = step.alpha;
+      setOp(ctx, step.blend);
+      ctx.drawImage(layerSource(layer), 0, 0);
+      continue;
+    }
+    // A clipping layer shows only where its base's stored pixels are.
+    const { scratchB } = ensureWork();
+    fitCanvas(scratchB, doc.width, doc.height);
+    const s = scratchB.getContext('2d');
+    s.globalAlpha = 1;
+    s.globalCompositeOperation = 'source-over';
+    s.clearRect(0, 0, doc.width, doc.height);
+    s.drawImage(layerSource(layer), 0, 0);
+    s.globalCompositeOperation = 'destination-in';
+    s.drawImage(cv(layers[step.clipTo]), 0, 0);
+    s.globalCompositeOperation = 'source-over';
+    ctx.globalAlpha = step.alpha;
+    setOp(ctx, step.blend);
+    ctx.drawImage(scratchB, 0, 0);
+  }
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+}
+
+// A new document-sized canvas with the composite, without display rules.
+export function flatten() {
+  const doc = state.doc;
+  const c = newCanvas(doc.width, doc.height);
+  compositeTo(c.getContext('2d'), { display: false });
+  return c;
+}
+
+// Composites the document onto the view canvas, redraws the overlay and
+// schedules a navigator refresh. Does nothing without a document.
+export function render() {
+  if (!state.doc) return;
+  const { view } = ensureWork();
+  if (!view) return;
+  compositeTo(view.getContext('2d'), { display: true });
+  state.renderCount += 1;
+  hooks.drawOverlay();
+  scheduleNav();
+}
+
+// Asks for one on-screen render at the next display frame; further calls
+// before that frame add nothing.
+export function requestRender() {
+  if (state.renderQueued) return;
+  state.renderQueued = true;
+  requestAnimationFrame(() => {
+    state.renderQueued = false;
+    render();
+  });
+}
