@@ -192,3 +192,19 @@ test('each built-in preset walks a stroke with the fake context', () => {
     for (const d of draws) assert.ok(d.alpha > 0 && d.alpha <= 1 && d.w >= 0.5);
   }
 });
+
+test('the touched box holds every stamp, turned and scattered ones included', () => {
+  const cases = [pen({ scatter: 0.5, rotate: true }), pen({ pSize: true }), pen({ follow: true })];
+  for (const preset of cases) {
+    const mirror = (p) => symmetricPoints(p, 'quad', 6, 100, 100);
+    const { s, draws } = make(preset, 30, { mirror });
+    s.add({ x: 20, y: 30, pr: 0.3 });
+    s.add({ x: 70, y: 90, pr: 1 });
+    const b = s.bounds;
+    for (const d of draws) {
+      const half = (d.w * Math.SQRT2) / 2;
+      assert.ok(d.cx - half >= b.x0 && d.cx + half <= b.x1 && d.cy - half >= b.y0 && d.cy + half <= b.y1);
+    }
+    assert.ok(b.x0 < 100 && b.x1 > 130, 'mirrored stamps count');
+  }
+});

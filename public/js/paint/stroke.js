@@ -41,6 +41,20 @@ export class StrokeCore {
     this.carry = 0;
     this.n = 0;
     this.dir = { x: 1, y: 0 };
+    this.bounds = null;
+  }
+
+  // Grows the box of touched document pixels by a stamp of reach e around (x, y).
+  grow(x, y, e) {
+    const b = this.bounds;
+    if (!b) {
+      this.bounds = { x0: x - e, y0: y - e, x1: x + e, y1: y + e };
+      return;
+    }
+    if (x - e < b.x0) b.x0 = x - e;
+    if (y - e < b.y0) b.y0 = y - e;
+    if (x + e > b.x1) b.x1 = x + e;
+    if (y + e > b.y1) b.y1 = y + e;
   }
 
   // Stamp diameter (document pixels) at pressure pr, with the taper of the stamps so far.
@@ -94,8 +108,11 @@ export class StrokeCore {
     const behind = preset.follow ? this.mirror({ x: x - this.dir.x, y: y - this.dir.y, pr }) : null;
     const scatter = preset.scatter || 0;
     const hardPixels = preset.tip === 'square' || !this.aa;
+    // a turned d × d square reaches d/√2 from its centre, scatter up to √2 × scatter × d more
+    const reach = d * (0.71 + 1.42 * scatter) + 2;
     for (let k = 0; k < spots.length; k++) {
       const q = spots[k];
+      this.grow(q.x, q.y, reach);
       const tip = this.tips[Math.floor(rand() * this.tips.length) % this.tips.length];
       if (behind && this.aa) {
         const b = behind[k] || q;

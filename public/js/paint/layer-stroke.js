@@ -1,0 +1,101 @@
+// Freehand strokes that end up in a layer (brush, eraser, dot pen): the
+// press with its live preview through the layer write rule, and the release
+// that lays the whole stroke canvas down once at the tool's opacity.
+import { state, work, paint, prefs } from '../state.js';
+import { active } from '../core/document.js';
+import { pxOp } from '../core/history.js';
+import { requestRender, compositeOpFor } from '../core/render.js';
+import { needEditable } from './tools/editable.js';
+import { addMainToRecent } from './tools/paint-into.js';
+import { clipSel } from './selection.js';
+import { DOT_BRUSH } from './brushes.js';
+import { aaFor, ts } from './brush-engine.js';
+import { stabLevelOf } from './stabilizer.js';
+import { beginFreehand, freehandMove, freehandRelease, strokeBox, stopHold } from './freehand.js';
+
+// The stabilizer level of a preset: its own, or the toolbar's.
+export function stabLevel(preset) {
+  return stabLevelOf(preset, prefs.stab);
+}
+
+// The stroke canvas's 2D context.
+export function strokeCtx() {
+  return work.strokeCanvas.getContext('2d');
+}
+
+// Draws the stroke canvas onto a layer context: clipped to the selection, at
+// `opacity` percent, with the layer write rule; only the touched box is copied.
+export function layStroke(ctx, st, opacity) {
+  const box = strokeBox(st);
+  if (!box) return;
+  const src = work.strokeCanvas;
+  const x = Math.max(0, box.x);
+  const y = Math.max(0, box.y);
+  const w = Math.min(src.width, box.x + box.w) - x;
+  const h = Math.min(src.height, box.y + box.h) - y;
+  if (w <= 0 || h <= 0) return;
+  ctx.save();
+  clipSel(ctx);
+  ctx.globalAlpha = Math.max(0, Math.min(100, opacity)) / 100;
+  ctx.globalCompositeOperation = compositeOpFor(st.layer, st.erase);
+  ctx.drawImage(src, x, y, w, h, x, y, w, h);
+  ctx.restore();
+}
+
+// The press of the brush ("brush"), eraser ("eraser") or dot pen ("dot"); false when refused.
+export function startLayerStroke(kind, p) {
+  if (!needEditable()) {
+    state.busyStroke = false;
+    return false;
+  }
+  const layer = active();
+  const erase = kind === 'eraser' || (kind !== 'eraser' && state.transparentMode);
+  const preset = kind === 'dot' ? DOT_BRUSH : paint.brush;
+  if (!preset) {
+    state.busyStroke = false;
+    return false;
+  }
+  const colour = erase ? '#000000' : state.color;
+  if (!erase) addMainToRecent();
+  const st = beginFreehand(p, {
+    kind, layer, erase, preset, colour,
+    aa: kind === 'dot' ? false : aaFor(preset),
+    stab: kind === 'dot' ? 0 : stabLevel(preset),
+    size: ts().size,
+    ctx: strokeCtx(),
+  });
+  state.toolState = st;
+  state.livePreview = { id: layer.id, draw: (ctx) => layStroke(ctx, st, ts().opacity) };
+  requestRender();
+  return true;
+}
+
+// A move of a layer stroke.
+export function moveLayerStroke(p) {
+  const st = state.toolState;
+  if (st && st.stroke) freehandMove(st, p);
+}
+
+// The release: the catch-up and thin ends, then one pixel entry at the tool's opacity.
+export function endLayerStroke() {
+  const st = state.toolState;
+  if (!st || !st.stroke) return;
+  freehandRelease(st);
+  if (state.livePreview && state.livePreview.id === st.layer.id) state.livePreview = null;
+  const box = strokeBox(st);
+  const opacity = ts().opacity;
+  if (box) pxOp(st.layer, (ctx) => layStroke(ctx, st, opacity), box);
+  stopHold(st);
+  const ctx = strokeCtx();
+  ctx.clearRect(0, 0, work.strokeCanvas.width, work.strokeCanvas.height);
+  requestRender();
+}
+
+// The tool object of a layer-painting freehand tool.
+export function freehandTool(kind) {
+  return {
+    down: (p) => { startLayerStroke(kind, p); },
+    move: (p) => moveLayerStroke(p),
+    up: () => endLayerStroke(),
+  };
+}
