@@ -1,0 +1,27 @@
+// Start-up: wires the page's modules together once the page has loaded.
+// Each step is a call into the module that owns it; keep the logic there.
+
+import { applyInitialTheme, bindThemeButtons } from './ui/theme.js';
+import { gselAll, gselWatch } from './ui/gel-select.js';
+import { initDialogs } from './ui/dialogs.js';
+import { installMenuListeners } from './ui/menu.js';
+
+// The start-up sequence; runs once.
+export function boot() {
+  // Theme: the stored choice, else the system's preferred colour scheme.
+  applyInitialTheme();
+  bindThemeButtons();
+
+  // Page-wide behaviour of dialogs and menus.
+  initDialogs();
+  installMenuListeners();
+
+  // Every select becomes a gel drop-down, now and whenever one is added.
+  gselAll(document);
+  gselWatch(document.body);
+
+  // The desktop smoke test waits for this line on the web view's console.
+  console.info('ombrel: booted');
+}
+
+boot();
