@@ -5,6 +5,8 @@ import { applyInitialTheme, bindThemeButtons } from './ui/theme.js';
 import { gselAll, gselWatch } from './ui/gel-select.js';
 import { initDialogs } from './ui/dialogs.js';
 import { installMenuListeners } from './ui/menu.js';
+import { initDocumentCore } from './core/studio.js';
+import { installTestHandle } from './core/test-handle.js';
 
 // The start-up sequence; runs once.
 export function boot() {
@@ -19,6 +21,10 @@ export function boot() {
   // Every select becomes a gel drop-down, now and whenever one is added.
   gselAll(document);
   gselWatch(document.body);
+
+  // Document core: wheel zoom over the viewport, the navigator, undo state.
+  initDocumentCore();
+  installTestHandle();
 
   // The desktop smoke test waits for this line on the web view's console.
   console.info('ombrel: booted');

@@ -1,9 +1,10 @@
 // Entering the studio for the document now in state.doc. The gallery side
 // of the page (screens, the assistant, tools) fills its hooks in.
 import { state, hooks } from '../state.js';
-import { clearHistory } from './history.js';
+import { clearHistory, updateUndoUI } from './history.js';
 import { sizeWorkCanvases, requestRender } from './render.js';
-import { fitView } from './view.js';
+import { fitView, bindView } from './view.js';
+import { buildNavigator } from './navigator.js';
 
 // Switches to the studio for the open document: empty history, no
 // selection or live preview, work canvases sized, view fitted (again once
@@ -28,4 +29,12 @@ export function enterStudio() {
     fitView();
   });
   hooks.newConversation();
+}
+
+// Wires the document core into the page once at start-up: wheel zoom on the
+// viewport, the navigator panel, the undo and redo buttons' state.
+export function initDocumentCore() {
+  bindView();
+  buildNavigator();
+  updateUndoUI();
 }

@@ -1,0 +1,18 @@
+// The one read-only handle the end-to-end tests reach the page through
+// (window.__ombrel): the shared state records and the document core's
+// operations, until menus and panels give every action a visible way in.
+import * as state from '../state.js';
+import * as documentOps from './document.js';
+import * as history from './history.js';
+import * as render from './render.js';
+import * as viewOps from './view.js';
+import * as navigator from './navigator.js';
+import * as project from './project.js';
+import * as studio from './studio.js';
+
+// Installs the handle once; it cannot be replaced or extended at run time.
+export function installTestHandle() {
+  if ('__ombrel' in globalThis) return;
+  const handle = Object.freeze({ state, documentOps, history, render, viewOps, navigator, project, studio });
+  Object.defineProperty(globalThis, '__ombrel', { value: handle, writable: false, configurable: false, enumerable: false });
+}
