@@ -1,0 +1,31 @@
+// Bucket: a click fills the area of close colours around it with the main colour, grown under
+// anti-aliased line art by "Fill under lines", looking at the active layer or at all layers.
+import { state, opt } from '../../state.js';
+import { active, cv } from '../../core/document.js';
+import { flatten } from '../../core/render.js';
+import { floodMask } from '../flood-fill.js';
+import { growMask, maskCanvas } from '../masks.js';
+import { needEditable } from './editable.js';
+import { commitPaint, addMainToRecent } from './paint-into.js';
+
+// The bucket's action at document point p: one pixel entry, clipped to the selection.
+export function floodFill(p) {
+  if (!needEditable()) return;
+  const doc = state.doc;
+  const x0 = Math.floor(p.x), y0 = Math.floor(p.y);
+  if (x0 < 0 || y0 < 0 || x0 >= doc.width || y0 >= doc.height) return;
+  const source = opt.fillAll ? flatten() : cv(active());
+  let mask = floodMask(source, x0, y0, opt.fillTol);
+  if (opt.fillExpand > 0) mask = growMask(mask, doc.width, doc.height, opt.fillExpand);
+  const fill = maskCanvas(mask, doc.width, doc.height, state.color);
+  addMainToRecent();
+  commitPaint((ctx) => ctx.drawImage(fill, 0, 0));
+}
+
+export const bucketTool = {
+  // Acts at the press; the press ends at once.
+  down(p) {
+    state.busyStroke = false;
+    floodFill(p);
+  },
+};

@@ -1,0 +1,87 @@
+// Move: drags the active layer, or with a selection only the pixels inside it together with
+// the selection itself. The layer changes directly during the drag; the release records one
+// pixel entry; Escape puts back both the pixels and the selection.
+import { state, hooks } from '../../state.js';
+import { newCanvas, copyCanvas } from '../../core/canvas.js';
+import { active, cv } from '../../core/document.js';
+import { pushHist } from '../../core/history.js';
+import { requestRender } from '../../core/render.js';
+import { movedSel, restoreSel } from '../selection.js';
+import { needEditable } from './editable.js';
+
+// Puts the press's selection moved by the press state's (dx, dy) in place.
+export function moveSelTo(st) {
+  if (!st.sel0) return;
+  restoreSel(movedSel(st.sel0, st.dx, st.dy));
+}
+
+// Puts a canvas's pixels back into a layer canvas.
+function putBack(c, src) {
+  const ctx = c.getContext('2d');
+  ctx.save();
+  ctx.globalCompositeOperation = 'copy';
+  ctx.globalAlpha = 1;
+  ctx.drawImage(src, 0, 0);
+  ctx.restore();
+}
+
+// What Escape does during a move: the layer and the selection as they were at the press.
+function cancelMove(st) {
+  putBack(st.canvas, st.before);
+  if (st.sel0) restoreSel(st.sel0);
+  requestRender();
+}
+
+export const moveTool = {
+  down(p) {
+    if (!needEditable()) { state.busyStroke = false; return; }
+    const layer = active();
+    const c = cv(layer);
+    const st = { layer, canvas: c, press: p, dx: 0, dy: 0, before: copyCanvas(c), sel0: state.sel };
+    if (st.sel0) {
+      const { width: w, height: h } = c;
+      st.lifted = newCanvas(w, h);
+      const lc = st.lifted.getContext('2d');
+      lc.save();
+      lc.clip(st.sel0.path, 'nonzero');
+      lc.drawImage(st.before, 0, 0);
+      lc.restore();
+      st.base = copyCanvas(st.before);
+      const bc = st.base.getContext('2d');
+      bc.save();
+      bc.clip(st.sel0.path, 'nonzero');
+      bc.clearRect(0, 0, w, h);
+      bc.restore();
+    }
+    st.cancel = () => cancelMove(st);
+    state.toolState = st;
+  },
+  move(p) {
+    const st = state.toolState;
+    const dx = Math.round(p.x - st.press.x), dy = Math.round(p.y - st.press.y);
+    if (dx === st.dx && dy === st.dy) return;
+    st.dx = dx;
+    st.dy = dy;
+    const ctx = st.canvas.getContext('2d');
+    ctx.save();
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.globalAlpha = 1;
+    ctx.clearRect(0, 0, st.canvas.width, st.canvas.height);
+    if (st.sel0) {
+      ctx.drawImage(st.base, 0, 0);
+      ctx.drawImage(st.lifted, dx, dy);
+      moveSelTo(st);
+    } else {
+      ctx.drawImage(st.before, dx, dy);
+    }
+    ctx.restore();
+    requestRender();
+  },
+  up() {
+    const st = state.toolState;
+    if (!st || (st.dx === 0 && st.dy === 0)) return;
+    pushHist({ t: 'px', id: st.layer.id, before: st.before, after: copyCanvas(st.canvas) });
+    hooks.updateThumbs();
+    requestRender();
+  },
+};
