@@ -3,8 +3,9 @@
 // striped edge bitmap for mask selections), the gradient line, the hooks of other tools, and
 // the brush cursor. It never touches the document and keeps no picture between redraws.
 import {
-  state, prefs, view, paint, input, work, overlay, overlayHooks, toolSettings, hooks,
+  state, prefs, view, paint, input, work, overlay, overlayHooks, hooks,
 } from '../state.js';
+import { ts } from './brush-engine.js';
 import { viewMatrix } from '../core/view-math.js';
 
 export { overlayHooks };
@@ -28,12 +29,6 @@ export function gridLines(size, g) {
 // The brush cursor radius in screen pixels for a tool size (document pixels) at a view scale.
 export function cursorRadius(size, scale) {
   return Math.max(1.5, (size * scale) / 2);
-}
-
-// The nominal size of the current tool (the brush uses its preset).
-function toolSize() {
-  if (state.tool === 'brush') return paint.brush?.size ?? 1;
-  return toolSettings[state.tool]?.size ?? 1;
 }
 
 // The overlay canvas element, or null before the page is built.
@@ -167,7 +162,7 @@ function drawSelOutline(ctx, sel, px) {
 function drawCursor(ctx) {
   const p = input.lastScreen;
   if (!p || input.spaceDown || !CURSOR_TOOLS.has(state.tool)) return;
-  const r = cursorRadius(toolSize(), view.scale);
+  const r = cursorRadius(ts().size, view.scale);
   ctx.lineWidth = 1;
   ctx.beginPath();
   ctx.arc(p.x, p.y, r, 0, Math.PI * 2);
