@@ -1,0 +1,57 @@
+# Ombrel: `make run` starts the program, `make test` runs every test suite.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all setup build run test test-host test-page test-e2e test-desktop bench sanitize install uninstall clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: setup build
+	$(BUILD)/ombrel
+
+# Everything, warnings as errors, after installing what is missing.
+test: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	@scripts/run-tests $(BUILD)
+
+test-host: build
+	cd $(BUILD) && ctest --output-on-failure
+
+test-page:
+	node --test tests/page/
+
+test-e2e: build
+	OMBREL_BIN=$(abspath $(BUILD))/ombrel OMBREL_SHOTS=$(abspath $(BUILD))/test-shots node --test --test-concurrency=1 tests/e2e/
+
+test-desktop: build
+	OMBREL_BIN=$(abspath $(BUILD))/ombrel tests/desktop/run.sh
+
+bench: setup build
+	@scripts/run-benchmarks $(BUILD)
+
+# The host tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOMBREL_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS) --target host_tests
+	cd build-asan && ctest --output-on-failure
+
+PREFIX ?= $(HOME)/.local
+install: build
+	PREFIX=$(PREFIX) BUILD=$(BUILD) packaging/linux/install.sh
+
+uninstall:
+	PREFIX=$(PREFIX) packaging/linux/install.sh --uninstall
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,72 @@
+// Ombrel's entry: start-up in the order the program needs.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/close_handshake.h"
+#include "app/desktop_events.h"
+#include "app/startup.h"
+#include "server/http_server.h"
+#include "util/text.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message, const std::string& cause) {
+  std::cerr << message << ": " << cause << std::endl;
+  std::_Exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace ombrel;
+  const std::vector<std::string> args(argv, argv + argc);
+  platform::block_termination_signals();
+
+  const auto folders = resolve_folders();
+  if (!folders) fail("Ombrel couldn't start", "the application data folder cannot be found");
+  std::error_code ignored;
+  fs::create_directories(folders->app_data, ignored);
+
+  std::shared_ptr<platform::WindowShell> shell;
+  std::shared_ptr<platform::Desktop> desktop;
+  if (platform::window_wanted()) {
+    std::string error;
+    shell = platform::make_window_shell(argc, argv, error);
+    if (!shell) fail("Ombrel couldn't start", error);
+    desktop = shell;
+  } else {
+    desktop = platform::make_windowless_desktop();
+  }
+
+  server::HttpServer server(server::make_router());
+  std::string bind_error;
+  const std::uint16_t port = server.bind(preferred_ports(), true, bind_error);
+  if (port == 0) fail("Ombrel couldn't start its built-in server", bind_error);
+
+  auto shared = make_shared_state(*folders, port, desktop);
+  server.start(shared);
+
+  if (const fs::path file = find_project_argument(args, fs::current_path(ignored)); !file.empty()) {
+    announce_file(*shared, file);
+  }
+
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  if (shell) {
+    shell->set_close_handler([shared] { return handle_close_request(shared); });
+    std::string error;
+    if (!shell->create_main_window({kProductName, 1500, 920, 900, 600, url}, error)) {
+      fail("Ombrel couldn't start", error);
+    }
+    shell->run();
+  } else {
+    std::cout << "Ombrel is serving at " << url << std::endl;
+    platform::wait_for_termination_signal();
+  }
+  // Request threads (a long poll, an assistant run) end with the process;
+  // every change was already written by the request that made it.
+  std::fflush(stdout);
+  std::_Exit(0);
+}

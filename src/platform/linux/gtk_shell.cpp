@@ -1,0 +1,149 @@
+// The window shell on Linux: a GTK 3 window holding a WebKitGTK web view.
+// GTK may only be touched on the event-loop thread; calls from request
+// threads are marshalled there and wait for the result when they need one.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <future>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace ombrel::platform {
+namespace {
+
+// Runs `fn` on the GTK thread (the default main context) and returns at once.
+void run_on_gtk_thread(std::function<void()> fn) {
+  auto boxed = std::make_unique<std::function<void()>>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed.release(), [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
+}
+
+bool env_on(const char* name) {
+  const char* v = std::getenv(name);
+  return v && std::string_view(v) == "1";
+}
+
+class GtkShell final : public WindowShell {
+ public:
+  GtkShell() = default;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  bool create_main_window(const WindowOptions& options, std::string& error) override {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (!window_) {
+      error = "the main window could not be created";
+      return false;
+    }
+    gtk_window_set_title(window_, options.title.c_str());
+    gtk_window_set_default_size(window_, options.width, options.height);
+    GdkGeometry hints{};
+    hints.min_width = options.min_width;
+    hints.min_height = options.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_icon_name(window_, "com.tolmere.ombrel");
+
+    WebKitSettings* settings = webkit_settings_new();
+    g_object_set(settings, "javascript-can-access-clipboard", TRUE, "javascript-can-open-windows-automatically",
+                 TRUE, "enable-fullscreen", TRUE, nullptr);
+    // Test runs read the page's console on standard output.
+    if (env_on("OMBREL_WEBVIEW_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
+    g_object_unref(settings);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request,
+                                                                    gpointer) -> gboolean {
+                       // The page is our own; let it use the clipboard.
+                       if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+                         webkit_permission_request_allow(request);
+                         return TRUE;
+                       }
+                       return FALSE;
+                     }),
+                     nullptr);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                       auto* shell = static_cast<GtkShell*>(self);
+                       const bool allow = !shell->close_handler_ || shell->close_handler_();
+                       return allow ? FALSE : TRUE;
+                     }),
+                     this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* shell = static_cast<GtkShell*>(self);
+                       shell->window_ = nullptr;
+                       shell->view_ = nullptr;
+                       shell->window_alive_ = false;
+                       gtk_main_quit();
+                     }),
+                     this);
+    webkit_web_view_load_uri(view_, options.url.c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_));
+    window_alive_ = true;
+    return true;
+  }
+
+  void set_close_handler(CloseHandler handler) override { close_handler_ = std::move(handler); }
+
+  void run() override { gtk_main(); }
+
+  FolderChoice pick_folder(const std::string& title, const fs::path& start) override {
+    auto done = std::make_shared<std::promise<FolderChoice>>();
+    auto result = done->get_future();
+    run_on_gtk_thread([this, title, start, done] {
+      GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                      "_Cancel", GTK_RESPONSE_CANCEL, "_Select",
+                                                      GTK_RESPONSE_ACCEPT, nullptr);
+      if (!start.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), start.c_str());
+      FolderChoice choice;
+      if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        if (name) {
+          choice.path = fs::path(name);
+          g_free(name);
+        }
+      }
+      gtk_widget_destroy(dialog);
+      done->set_value(std::move(choice));
+    });
+    return result.get();
+  }
+
+  void raise_main_window() override {
+    run_on_gtk_thread([this] {
+      if (window_) gtk_window_present(window_);
+    });
+  }
+
+  void destroy_main_window() override {
+    run_on_gtk_thread([this] {
+      if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+    });
+  }
+
+  bool has_window() const override { return window_alive_; }
+
+ private:
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::atomic<bool> window_alive_{false};
+  CloseHandler close_handler_;
+};
+
+}  // namespace
+
+std::shared_ptr<WindowShell> make_window_shell(int& argc, char**& argv, std::string& error) {
+  if (!gtk_init_check(&argc, &argv)) {
+    error = "cannot open the display";
+    return nullptr;
+  }
+  return std::make_shared<GtkShell>();
+}
+
+}  // namespace ombrel::platform

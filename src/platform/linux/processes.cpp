@@ -1,0 +1,57 @@
+// Starting other programs on POSIX systems: always from an argument vector,
+// never through a shell.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace ombrel::platform {
+
+fs::path find_on_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return fs::path(name);
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty()) {
+      const fs::path candidate = fs::path(std::string(dir)) / name;
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    rest = rest.substr(colon + 1);
+  }
+  return {};
+}
+
+std::error_code start_detached(const std::string& program, const std::vector<std::string>& args) {
+  const fs::path exe = find_on_path(program);
+  if (exe.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  std::vector<std::string> argv_storage{program};
+  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return {rc, std::generic_category()};
+  // Reap the child when it ends so that it leaves no zombie behind.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
+}
+
+std::error_code show_folder(const fs::path& folder) { return start_detached("xdg-open", {folder.string()}); }
+
+}  // namespace ombrel::platform

@@ -1,0 +1,142 @@
+// What the host needs from the operating system. Everything outside
+// src/platform/ talks to the OS only through these declarations; each
+// platform folder (linux/, later windows/) implements them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace ombrel::platform {
+
+namespace fs = std::filesystem;
+
+// ---- Known folders -------------------------------------------------------
+
+// The per-user folder where applications keep their settings; nullopt when
+// it cannot be resolved.
+std::optional<fs::path> roaming_app_data();
+// The user's home folder; "." when it cannot be resolved.
+fs::path home_folder();
+// The folder for temporary files.
+fs::path temp_folder();
+// Where the single-instance socket lives (a per-user runtime folder).
+fs::path runtime_folder(const fs::path& app_data_fallback);
+// The user's download folder.
+fs::path download_folder();
+
+// ---- Files -----------------------------------------------------------------
+
+// Writes `data` to `path` (creating or truncating it) and flushes it to the
+// disk before returning.
+std::error_code write_file_synced(const fs::path& path, std::string_view data);
+// Flushes a folder's entries (a rename inside it) to the disk.
+std::error_code sync_folder(const fs::path& folder);
+
+// ---- Sockets ---------------------------------------------------------------
+
+// Options for the server's listening socket: address reuse only, so that a
+// port held by another program is seen as taken.
+void prepare_listen_socket(std::intptr_t socket);
+
+// ---- Processes -------------------------------------------------------------
+
+// Starts `program` with `args` (argv[1..]) without a shell and without
+// waiting for it; the child is reaped in the background.
+std::error_code start_detached(const std::string& program, const std::vector<std::string>& args);
+// Searches the executable search path for `name`; empty when not found.
+fs::path find_on_path(const std::string& name);
+// Shows a folder in the desktop's file manager.
+std::error_code show_folder(const fs::path& folder);
+
+// A child process with pipes to its three standard streams.
+struct ChildResult {
+  int exit_code = -1;   // -1 when it did not exit normally
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+struct ChildSpec {
+  fs::path program;
+  std::vector<std::string> args;             // argv[1..]
+  std::map<std::string, std::string> env;    // the whole environment of the child
+  fs::path cwd;
+  std::string input;                         // written to its standard input, then closed
+  std::chrono::milliseconds limit{300000};   // killed after this long
+  std::chrono::milliseconds poll{150};       // how often the waiter looks at the child
+};
+// Runs a child to its end (or kills and reaps it at the limit). The error is
+// set when the child cannot be started.
+ChildResult run_child(const ChildSpec& spec, std::error_code& ec);
+// This process's environment as a map.
+std::map<std::string, std::string> current_environment();
+
+// ---- Window shell ------------------------------------------------------------
+
+// Result of the folder chooser: a path, nothing (cancelled), or an error text.
+struct FolderChoice {
+  std::optional<fs::path> path;
+  std::string error;
+};
+
+// The services of the main window that server routes use. Implemented by the
+// GTK shell and by the window-less shell used in tests and servers.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Shows the folder chooser owned by the main window and waits until the
+  // user closes it (called from a request thread).
+  virtual FolderChoice pick_folder(const std::string& title, const fs::path& start) = 0;
+  // Brings the main window forward (restore, focus); failures are ignored.
+  virtual void raise_main_window() = 0;
+  // Destroys the main window without asking again; the program then ends.
+  virtual void destroy_main_window() = 0;
+  // True when a main window exists.
+  virtual bool has_window() const = 0;
+  // Shows a folder in the file manager.
+  virtual std::error_code show_folder(const fs::path& folder) { return platform::show_folder(folder); }
+};
+
+// Options of the main window.
+struct WindowOptions {
+  std::string title;
+  int width = 0, height = 0;
+  int min_width = 0, min_height = 0;
+  std::string url;
+};
+
+// The window shell: the main window with its web view and the event loop.
+class WindowShell : public Desktop {
+ public:
+  // Called on the event-loop thread when the user asks to close the main
+  // window; returning false keeps it open.
+  using CloseHandler = std::function<bool()>;
+
+  virtual bool create_main_window(const WindowOptions& options, std::string& error) = 0;
+  virtual void set_close_handler(CloseHandler handler) = 0;
+  // Runs the event loop until the main window is gone.
+  virtual void run() = 0;
+};
+
+// The desktop window shell, or nullptr with `error` when there is no display
+// to open a window on.
+std::shared_ptr<WindowShell> make_window_shell(int& argc, char**& argv, std::string& error);
+// Desktop services for a program that serves without a window.
+std::shared_ptr<Desktop> make_windowless_desktop();
+// True when a window can be opened (a display is there and it is not turned off).
+bool window_wanted();
+
+// Termination signals (Ctrl+C, a service stop) are blocked in every thread
+// and awaited by the main thread of a window-less run.
+void block_termination_signals();
+void wait_for_termination_signal();
+
+}  // namespace ombrel::platform

@@ -1,0 +1,73 @@
+// Routes of the desktop bridge: the desktop marker, the event long poll, the
+// files the page was asked to open, and the close handshake.
+#include <fstream>
+#include <sstream>
+
+#include "app/desktop_events.h"
+#include "server/router.h"
+#include "util/text.h"
+
+namespace ombrel::server {
+namespace {
+
+// "after" as an unsigned decimal (one leading "+" allowed); anything else is 0.
+std::uint64_t parse_after(const std::string& text) {
+  std::size_t i = text.size() > 0 && text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return 0;
+  std::uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    const std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return 0;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+Response info(Shared&, const Request&) {
+  return json_response({{"desktop", true}, {"version", kProductVersion}});
+}
+
+Response events(Shared& shared, const Request& req) {
+  return json_response(wait_for_events(shared, parse_after(req.param("after")), shared.timings.long_poll));
+}
+
+Response file(Shared& shared, const Request& req) {
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(util::path_from_text(req.param("path")), ec);
+  if (ec) return error_response(ec.message());
+  bool allowed = false;
+  {
+    std::lock_guard lock(shared.allowed_mutex);
+    allowed = shared.allowed_files.count(canonical) > 0;
+  }
+  if (!allowed) return error_response("not a file Ombrel was asked to open", 403);
+  std::ifstream in(canonical, std::ios::binary);
+  if (!in) return error_response(std::error_code(errno, std::generic_category()).message());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return {200, "application/json", std::move(bytes).str()};
+}
+
+Response ack(Shared& shared, const Request&) {
+  shared.acknowledged = true;
+  return json_response({{"ok", true}});
+}
+
+Response close_now(Shared& shared, const Request&) {
+  shared.close_now = true;
+  shared.desktop->destroy_main_window();
+  return json_response({{"ok", true}});
+}
+
+}  // namespace
+
+void add_app_routes(Router& router) {
+  router.add("GET", "/api/app/info", info);
+  router.add("GET", "/api/app/events", events);
+  router.add("GET", "/api/app/file", file);
+  router.add("POST", "/api/app/ack", ack);
+  router.add("POST", "/api/app/close-now", close_now);
+}
+
+}  // namespace ombrel::server

@@ -1,0 +1,137 @@
+#include "server/http_server.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <httplib.h>
+
+#include "platform/platform.h"
+
+namespace ombrel::server {
+namespace {
+
+// Gives every connection a thread of its own: a long poll, a folder dialog
+// or an assistant run must never keep other requests waiting, which a fixed
+// pool would do.
+class ThreadPerConnection : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      ++active_;
+    }
+    std::thread([this, fn = std::move(fn)] {
+      fn();
+      std::lock_guard lock(mutex_);
+      if (--active_ == 0) idle_.notify_all();
+    }).detach();
+  }
+  // Waits for running connections so none outlives the server.
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return active_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int active_ = 0;
+};
+
+void apply_response(const Response& r, httplib::Response& res) {
+  res.status = r.status;
+  res.set_content(r.body, r.content_type.c_str());
+  res.set_header("Cache-Control", "no-store");
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Router router;
+  httplib::Server server;
+  std::shared_ptr<Shared> shared;
+  std::thread thread;
+  std::atomic<std::uint16_t> port{0};
+};
+
+HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
+  impl_->router = std::move(router);
+  auto& svr = impl_->server;
+  // The library's default sets SO_REUSEPORT, which would let a second copy
+  // share our port and defeat the port search; allow only address reuse.
+  svr.set_socket_options([](socket_t sock) { platform::prepare_listen_socket(sock); });
+  svr.set_tcp_nodelay(true);
+  svr.set_payload_max_length(kMaxBodyBytes);
+  // httplib owns and deletes the queue it is given.
+  svr.new_task_queue = [] { return new ThreadPerConnection(); };
+
+  // Where a request comes from is checked before its body is read or any
+  // route runs.
+  svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    const std::uint16_t port = impl_->port.load();
+    const bool host_ok = req.has_header("Host") && host_allowed(req.get_header_value("Host"), port);
+    const bool origin_ok = !req.has_header("Origin") || origin_allowed(req.get_header_value("Origin"), port);
+    if (host_ok && origin_ok) return httplib::Server::HandlerResponse::Unhandled;
+    apply_response(error_response("forbidden", 403), res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    Request request;
+    request.method = req.method;
+    decode_target(req.target, request.path, request.query);
+    request.body = req.body;
+    apply_response(impl_->router.dispatch(*impl_->shared, request), res);
+  };
+  svr.Get(".*", handle);
+  svr.Post(".*", handle);
+  svr.Put(".*", handle);
+  svr.Delete(".*", handle);
+  svr.Patch(".*", handle);
+  svr.Options(".*", handle);
+
+  // Answers the HTTP layer produces itself (a body over the limit, a
+  // request it cannot parse) still travel as JSON errors.
+  svr.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    const std::string message = res.status == 413
+        ? "the request body is larger than the 300 MiB limit"
+        : res.status == 404 ? "not found" : "bad request";
+    apply_response(error_response(message, res.status), res);
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+}
+
+HttpServer::~HttpServer() { stop(); }
+
+std::uint16_t HttpServer::bind(const std::vector<std::uint16_t>& ports, bool any_port_last, std::string& error) {
+  for (const std::uint16_t p : ports) {
+    if (impl_->server.bind_to_port("127.0.0.1", p)) {
+      impl_->port = p;
+      return p;
+    }
+  }
+  if (any_port_last) {
+    const int p = impl_->server.bind_to_any_port("127.0.0.1");
+    if (p > 0) {
+      impl_->port = static_cast<std::uint16_t>(p);
+      return impl_->port;
+    }
+  }
+  error = std::error_code(errno, std::generic_category()).message();
+  return 0;
+}
+
+void HttpServer::start(std::shared_ptr<Shared> shared) {
+  impl_->shared = std::move(shared);
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+}
+
+void HttpServer::stop() {
+  if (!impl_ || !impl_->thread.joinable()) return;
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+}  // namespace ombrel::server

@@ -1,0 +1,35 @@
+#include "server/page_files.h"
+
+#include <unordered_map>
+
+#include "util/text.h"
+
+namespace ombrel::server {
+
+std::string content_type_for(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string_view::npos ? std::string() : util::ascii_lower(name.substr(dot + 1));
+  static const std::unordered_map<std::string, std::string> types = {
+      {"js", "text/javascript; charset=utf-8"}, {"html", "text/html; charset=utf-8"},
+      {"json", "application/json"},             {"css", "text/css; charset=utf-8"},
+      {"svg", "image/svg+xml"},                 {"png", "image/png"},
+      {"ico", "image/x-icon"}};
+  const auto it = types.find(ext);
+  return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+Response serve_page_file(const std::string& path) {
+  std::string name = path == "/" ? std::string("index.html") : path;
+  if (path != "/") name.erase(0, name.find_first_not_of('/') == std::string::npos ? name.size() : name.find_first_not_of('/'));
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const EmbeddedFile*> map;
+    for (const auto& f : embedded_page_files()) map.emplace(f.name, &f);
+    return map;
+  }();
+  const auto it = index.find(name);
+  if (it == index.end()) return error_response("not found", 404);
+  const EmbeddedFile& f = *it->second;
+  return {200, content_type_for(name), std::string(reinterpret_cast<const char*>(f.data), f.size)};
+}
+
+}  // namespace ombrel::server

@@ -1,0 +1,205 @@
+// Routes that keep the artist's work on disk: projects, backups, trash,
+// exports, the projects-folder setting and the folder windows.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "server/router.h"
+#include "server/storage.h"
+#include "util/base64.h"
+#include "util/text.h"
+#include "util/time_format.h"
+
+namespace ombrel::server {
+namespace {
+
+using nlohmann::json;
+
+Response os_error(const std::error_code& ec) { return error_response(ec.message()); }
+
+// Parses a request body as JSON; on failure `error` holds the parser's message.
+bool parse_body(const std::string& body, json& value, std::string& error) {
+  try {
+    value = json::parse(body);
+    return true;
+  } catch (const json::parse_error& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+Response list(Shared& shared, const Request&) {
+  const fs::path folder = shared.projects_folder();
+  std::error_code ec;
+  json projects = list_projects(folder, ec);
+  if (ec) return os_error(ec);
+  return json_response({{"folder", util::path_text(folder)}, {"projects", std::move(projects)}});
+}
+
+Response load(Shared& shared, const Request& req) {
+  const fs::path path = project_path(shared.projects_folder(), req.param("name"));
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return error_response(ec ? ec.message() : "not found");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return os_error(std::error_code(errno, std::generic_category()));
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return os_error(std::error_code(errno, std::generic_category()));
+  return {200, "application/json", std::move(bytes).str()};
+}
+
+// Writes a backup of the body and keeps only this project's newest ones.
+std::error_code write_backup(const fs::path& folder, const std::string& clean, const std::string& body) {
+  const fs::path backups = folder / "Backups";
+  std::error_code ec;
+  fs::create_directories(backups, ec);
+  if (ec) return ec;
+  const std::string stamp = util::local_stamp_minutes(std::chrono::system_clock::now());
+  if ((ec = write_file_atomically(backups / util::path_from_text(backup_file_name(clean, stamp)), body))) return ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(util::path_text(it->path().filename()));
+  }
+  if (ec) return ec;
+  for (const auto& name : backups_to_remove(clean, std::move(names))) {
+    std::error_code ignored;
+    fs::remove(backups / util::path_from_text(name), ignored);
+  }
+  return {};
+}
+
+Response save(Shared& shared, const Request& req) {
+  json parsed;
+  std::string parse_error;
+  if (!parse_body(req.body, parsed, parse_error)) return error_response("not valid project data: " + parse_error);
+  const fs::path folder = shared.projects_folder();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return os_error(ec);
+  const fs::path path = project_path(folder, req.param("name"));
+  if ((ec = write_file_atomically(path, req.body))) return os_error(ec);
+  if (req.has_param("backup")) {
+    if ((ec = write_backup(folder, util::clean_name(req.param("name")), req.body))) return os_error(ec);
+  }
+  return json_response({{"ok", true}, {"path", util::path_text(path)}});
+}
+
+Response trash(Shared& shared, const Request& req) {
+  const fs::path folder = shared.projects_folder();
+  const fs::path trash_folder = folder / ".trash";
+  std::error_code ec;
+  fs::create_directories(trash_folder, ec);
+  if (ec) return os_error(ec);
+  const fs::path path = project_path(folder, req.param("name"));
+  const auto millis = util::unix_millis(std::chrono::system_clock::now());
+  const fs::path target =
+      trash_folder / util::path_from_text(util::path_text(path.stem()) + "-" + std::to_string(millis) + ".brv");
+  fs::rename(path, target, ec);
+  if (ec) return os_error(ec);
+  return json_response({{"ok", true}});
+}
+
+Response rename(Shared& shared, const Request& req) {
+  json body;
+  std::string parse_error;
+  if (!parse_body(req.body, body, parse_error)) return error_response(parse_error);
+  const fs::path folder = shared.projects_folder();
+  const fs::path from = project_path(folder, json_text(body, "from"));
+  const fs::path to = project_path(folder, json_text(body, "to"));
+  std::error_code ec;
+  // The target may only exist when it is the source itself (a change of
+  // letter case on a file system that ignores case); on a case-sensitive
+  // disk "Cat.brv" beside "cat.brv" is another project and must survive.
+  if (fs::exists(to, ec)) {
+    std::error_code same_ec;
+    if (!fs::equivalent(from, to, same_ec) || same_ec) {
+      return error_response("A project with that name already exists.", 409);
+    }
+  }
+  fs::rename(from, to, ec);
+  if (ec) return os_error(ec);
+  return json_response({{"ok", true}});
+}
+
+Response read_settings(Shared& shared, const Request&) {
+  return json_response({{"projectsFolder", util::path_text(shared.projects_folder())},
+                        {"defaultFolder", util::path_text(shared.default_folder)}});
+}
+
+Response change_settings(Shared& shared, const Request& req) {
+  json body;
+  std::string parse_error;
+  if (!parse_body(req.body, body, parse_error)) return error_response(parse_error);
+  const std::string wanted = json_text(body, "projectsFolder");
+  if (!wanted.empty()) {
+    fs::path folder = util::path_from_text(wanted);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return os_error(ec);
+    const fs::path canonical = fs::canonical(folder, ec);
+    shared.set_projects_folder(ec ? folder : strip_extended_prefix(canonical));
+  }
+  const json answer = {{"projectsFolder", util::path_text(shared.projects_folder())}};
+  if (auto ec = write_settings(shared.settings_path, shared.projects_folder())) return os_error(ec);
+  return json_response(answer);
+}
+
+Response export_picture(Shared& shared, const Request& req) {
+  json body;
+  std::string parse_error;
+  if (!parse_body(req.body, body, parse_error)) return error_response(parse_error);
+  const fs::path exports = shared.projects_folder() / "Exports";
+  std::error_code ec;
+  fs::create_directories(exports, ec);
+  if (ec) return os_error(ec);
+  std::string ext = json_text(body, "ext");
+  if (ext != "png" && ext != "jpg" && ext != "gif" && ext != "webp") ext = "png";
+  std::string data = json_text(body, "data");
+  if (const std::size_t at = data.find("base64,"); at != std::string::npos) data.erase(0, at + 7);
+  const auto first = data.find_first_not_of(" \t\r\n\f\v");
+  const auto last = data.find_last_not_of(" \t\r\n\f\v");
+  data = first == std::string::npos ? std::string() : data.substr(first, last - first + 1);
+  std::string bytes, decode_error;
+  if (!util::base64_decode(data, bytes, decode_error)) return error_response(decode_error);
+  const fs::path path = exports / util::path_from_text(util::clean_name(json_text(body, "name")) + "." + ext);
+  if ((ec = write_file_atomically(path, bytes))) return os_error(ec);
+  return json_response({{"ok", true}, {"path", util::path_text(path)}});
+}
+
+Response pick_folder(Shared& shared, const Request&) {
+  const platform::FolderChoice choice =
+      shared.desktop->pick_folder("Choose where Ombrel keeps your projects", shared.projects_folder());
+  if (!choice.error.empty()) return error_response(choice.error);
+  if (!choice.path) return json_response({{"path", nullptr}});
+  return json_response({{"path", util::path_text(*choice.path)}});
+}
+
+Response open_folder(Shared& shared, const Request& req) {
+  json body = json::parse(req.body, nullptr, false);
+  const std::string sub = json_text(body, "sub");
+  fs::path folder = shared.projects_folder();
+  if (sub == "Backups" || sub == "Exports") folder /= sub;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return os_error(ec);
+  if ((ec = shared.desktop->show_folder(folder))) return os_error(ec);
+  return json_response({{"ok", true}});
+}
+
+}  // namespace
+
+void add_project_routes(Router& router) {
+  router.add("GET", "/api/projects", list);
+  router.add("GET", "/api/project", load);
+  router.add("POST", "/api/project", save);
+  router.add("DELETE", "/api/project", trash);
+  router.add("POST", "/api/project/rename", rename);
+  router.add("GET", "/api/settings", read_settings);
+  router.add("POST", "/api/settings", change_settings);
+  router.add("POST", "/api/export-png", export_picture);
+  router.add("POST", "/api/pick-folder", pick_folder);
+  router.add("POST", "/api/open-folder", open_folder);
+}
+
+}  // namespace ombrel::server

@@ -1,0 +1,50 @@
+// Requests and responses as route handlers see them, and the pure rules that
+// turn a raw HTTP request into one: target decoding and the origin checks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace ombrel::server {
+
+struct Request {
+  std::string method;
+  std::string path;                            // percent-decoded, "+" kept
+  std::map<std::string, std::string> query;    // form-decoded; a later name wins
+  std::string body;
+
+  // The query value of `name`, or the empty text.
+  std::string param(const std::string& name) const;
+  bool has_param(const std::string& name) const { return query.count(name) > 0; }
+};
+
+struct Response {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+};
+
+// A JSON answer.
+Response json_response(const nlohmann::json& value, int status = 200);
+// A JSON error answer {"error": message}.
+Response error_response(const std::string& message, int status = 500);
+
+// Splits a raw request target ("/a%20b?x=1&y") into the decoded path and
+// query map. A target that is not an absolute path is read as "/".
+void decode_target(std::string_view target, std::string& path, std::map<std::string, std::string>& query);
+
+// True when an Origin header value is this server's own page origin.
+bool origin_allowed(std::string_view origin, std::uint16_t port);
+// True when a Host header value names this server (127.0.0.1 or localhost
+// with its port); other names are what a DNS-rebinding page would send.
+bool host_allowed(std::string_view host, std::uint16_t port);
+
+// Reads a member of a JSON object as text; anything else is the empty text.
+std::string json_text(const nlohmann::json& object, const char* member);
+
+}  // namespace ombrel::server

@@ -1,0 +1,39 @@
+#include "server/router.h"
+
+#include <exception>
+
+#include "server/page_files.h"
+
+namespace ombrel::server {
+
+void Router::add(std::string method, std::string path, Handler handler) {
+  routes_.push_back({std::move(method), std::move(path), std::move(handler)});
+}
+
+Response Router::dispatch(Shared& shared, const Request& request) const {
+  try {
+    for (const Route& route : routes_) {
+      if (route.path == request.path && (route.method == "*" || route.method == request.method)) {
+        return route.handler(shared, request);
+      }
+    }
+    if (request.method == "GET" && request.path.rfind("/api/", 0) != 0) {
+      return serve_page_file(request.path);
+    }
+    return error_response("not found", 404);
+  } catch (const std::exception& e) {
+    return error_response(e.what(), 500);
+  } catch (...) {
+    return error_response("internal error", 500);
+  }
+}
+
+Router make_router() {
+  Router router;
+  add_project_routes(router);
+  add_app_routes(router);
+  add_claude_routes(router);
+  return router;
+}
+
+}  // namespace ombrel::server

@@ -1,0 +1,51 @@
+// Project files on disk: whole-file writes that survive a power cut, the
+// gallery's peek at a project's head, and which backups to keep.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ombrel::server {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::size_t kHeadBytes = 409600;
+inline constexpr std::size_t kBackupsKept = 5;
+
+// Writes `data` to a temporary file of its own beside `target`, syncs it,
+// renames it over `target` and syncs the folder: a crash leaves either the
+// old or the new file, and two writers never share a temporary file.
+std::error_code write_file_atomically(const fs::path& target, std::string_view data);
+
+// What the gallery reads from the beginning of a project file.
+struct ProjectHead {
+  std::optional<std::string> thumb;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+};
+ProjectHead scan_head(std::string_view head);
+
+// The project path for a name: folder / (clean name + ".brv").
+fs::path project_path(const fs::path& folder, std::string_view name);
+
+// The gallery list of a projects folder, newest first.
+nlohmann::json list_projects(const fs::path& folder, std::error_code& ec);
+
+// The file name of a backup of `clean` made at `stamp` (YYYYMMDDHHMM).
+std::string backup_file_name(const std::string& clean, const std::string& stamp);
+// Of the file names in a backup folder, those to delete so that only the
+// newest `kBackupsKept` backups of `clean` stay. Backups of other projects
+// (also "Cat 2" when the project is "Cat") are never chosen.
+std::vector<std::string> backups_to_remove(const std::string& clean, std::vector<std::string> names);
+
+// Milliseconds since 1970 of a file time; 0 before 1970.
+std::int64_t file_time_millis(fs::file_time_type t);
+
+}  // namespace ombrel::server
