@@ -7,6 +7,9 @@ import { initDialogs } from './ui/dialogs.js';
 import { installMenuListeners } from './ui/menu.js';
 import { initDocumentCore } from './core/studio.js';
 import { installTestHandle } from './core/test-handle.js';
+import { initBrushes } from './paint/brush-engine.js';
+import { bindViewport } from './paint/input.js';
+import { startOverlay } from './paint/overlay.js';
 
 // The start-up sequence; runs once.
 export function boot() {
@@ -24,6 +27,12 @@ export function boot() {
 
   // Document core: wheel zoom over the viewport, the navigator, undo state.
   initDocumentCore();
+
+  // Painting: the brush presets and the viewport's pointer routing.
+  initBrushes();
+  bindViewport();
+  // The overlay over the viewport: outlines, guides, cursor and the marching ants.
+  startOverlay();
   installTestHandle();
 
   // The desktop smoke test waits for this line on the web view's console.

@@ -9,10 +9,13 @@ import * as viewOps from './view.js';
 import * as navigator from './navigator.js';
 import * as project from './project.js';
 import * as studio from './studio.js';
+import * as brushEngine from '../paint/brush-engine.js';
+import * as paintInput from '../paint/input.js';
+import * as selection from '../paint/selection.js';
 
 // Installs the handle once; it cannot be replaced or extended at run time.
 export function installTestHandle() {
   if ('__ombrel' in globalThis) return;
-  const handle = Object.freeze({ state, documentOps, history, render, viewOps, navigator, project, studio });
+  const handle = Object.freeze({ state, documentOps, history, render, viewOps, navigator, project, studio, brushEngine, paintInput, selection });
   Object.defineProperty(globalThis, '__ombrel', { value: handle, writable: false, configurable: false, enumerable: false });
 }

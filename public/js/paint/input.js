@@ -1,0 +1,204 @@
+// The viewport's pointer routing and the stages every pointer event passes:
+// coalesced samples, the pressure curve, gestures and panning, the press
+// decision, and the hand-over to the current tool (whose freehand strokes
+// then run snapping and the stabilizer, see freehand.js).
+import { state, prefs, paint, input, hooks } from '../state.js';
+import { screenToDoc, vpPoint, startPan, movePan, endPan, startGesture, moveGesture, endGesture } from '../core/view.js';
+import { requestRender } from '../core/render.js';
+import { undo, redo } from '../core/history.js';
+import { TOOLS } from './tools/index.js';
+import { pickColorAt } from './tools/eyedropper.js';
+import { pointerPressure } from './pressure.js';
+import { pressAction, cancelsPress, tapResult, eventSamples } from './press-route.js';
+import { setSnapFrom, snapDragEnd } from './snap-control.js';
+
+function viewport() {
+  return globalThis.document.getElementById('viewport');
+}
+
+// The input point of a pointer event: document x, y, pressure 0..1 and viewport screen sx, sy.
+export function evPoint(e) {
+  const s = vpPoint(e.clientX, e.clientY);
+  const d = screenToDoc(s.x, s.y);
+  return { x: d.x, y: d.y, pr: pointerPressure(e.pointerType, e.pressure, prefs.pressureGamma), sx: s.x, sy: s.y };
+}
+
+function touchPoints() {
+  const out = [];
+  for (const p of input.pointers.values()) if (p.type === 'touch') out.push(vpPoint(p.x, p.y));
+  return out;
+}
+
+function currentTool() {
+  return TOOLS[state.tool] || null;
+}
+
+// Ends the press in progress without committing: the tool's cancel, no preview.
+export function cancelTool() {
+  state.busyStroke = false;
+  const ts = state.toolState;
+  if (ts && typeof ts.cancel === 'function') ts.cancel();
+  state.toolState = null;
+  state.livePreview = null;
+  requestRender();
+}
+
+// Shift-click: a straight stroke from the last stroke end to p, committed at once.
+function straightLine(p, e) {
+  const tool = currentTool();
+  if (!tool || !tool.down) return;
+  const end = paint.lastStrokeEnd;
+  state.busyStroke = true;
+  input.strokeStartedAt = performance.now();
+  tool.down({ x: end.x, y: end.y, pr: end.pr ?? p.pr, sx: p.sx, sy: p.sy }, e);
+  if (state.toolState && tool.move) tool.move(p, e);
+  state.busyStroke = false;
+  if (state.toolState && tool.up) tool.up(p, e);
+  state.toolState = null;
+  hooks.drawOverlay();
+}
+
+// Pointer down on the viewport.
+export function onPointerDown(e) {
+  if (!state.doc) return;
+  try {
+    viewport().setPointerCapture(e.pointerId);
+  } catch {
+    // capture can fail for a pointer that is already gone; the press still works
+  }
+  input.pointers.set(e.pointerId, { x: e.clientX, y: e.clientY, type: e.pointerType });
+  const touches = touchPoints();
+  const act = pressAction({
+    hasDoc: true, type: e.pointerType, touches: touches.length, button: e.button, space: input.spaceDown,
+    tool: state.tool, alt: e.altKey, shift: e.shiftKey, hasLastEnd: !!paint.lastStrokeEnd,
+  });
+  const now = performance.now();
+  if (act === 'gesture') {
+    if (cancelsPress(state.busyStroke, input.strokeStartedAt, now)) cancelTool();
+    startGesture(touches[0], touches[1]);
+    input.tapInfo = { count: touches.length, t: now, moved: false };
+    return;
+  }
+  if (act === 'pan') {
+    startPan(e);
+    return;
+  }
+  if (act === 'ignore') return;
+  e.preventDefault();
+  const p = evPoint(e);
+  if (act === 'snap-centre') {
+    setSnapFrom(p);
+    input.snapDrag = { id: e.pointerId, x: p.x, y: p.y };
+    return;
+  }
+  if (act === 'pick') {
+    pickColorAt(p);
+    return;
+  }
+  if (act === 'line') {
+    straightLine(p, e);
+    return;
+  }
+  const tool = currentTool();
+  state.busyStroke = true;
+  input.strokeStartedAt = now;
+  if (tool && tool.down) tool.down(p, e);
+  else state.busyStroke = false;
+}
+
+// Pointer move over the viewport.
+export function onPointerMove(e) {
+  if (!state.doc) return;
+  const s = vpPoint(e.clientX, e.clientY);
+  input.lastScreen = { x: s.x, y: s.y };
+  const d = screenToDoc(s.x, s.y);
+  const pos = globalThis.document.getElementById('stPos');
+  if (pos) pos.textContent = `(${Math.floor(d.x)}, ${Math.floor(d.y)})`;
+  const known = input.pointers.get(e.pointerId);
+  if (known) {
+    known.x = e.clientX;
+    known.y = e.clientY;
+  }
+  if (input.gesture) {
+    const t = touchPoints();
+    if (t.length >= 2 && moveGesture(t[0], t[1]) && input.tapInfo) input.tapInfo.moved = true;
+    return;
+  }
+  if (input.pan) {
+    movePan(e);
+    return;
+  }
+  const tool = currentTool();
+  if (state.busyStroke && state.toolState && known) {
+    if (tool && tool.move) for (const ev of eventSamples(e)) tool.move(evPoint(ev), ev);
+  } else if (!state.busyStroke && tool && tool.hover) {
+    tool.hover(evPoint(e), e);
+  }
+  hooks.drawOverlay();
+}
+
+// Pointer up on the viewport.
+export function onPointerUp(e) {
+  if (!input.pointers.has(e.pointerId)) return;
+  input.pointers.delete(e.pointerId);
+  if (input.gesture) {
+    const t = touchPoints();
+    if (t.length < 2) {
+      endGesture();
+      const act = tapResult(input.tapInfo, performance.now());
+      input.tapInfo = null;
+      if (act === 'redo') redo();
+      else if (act === 'undo') undo();
+    } else {
+      startGesture(t[0], t[1]);
+    }
+    return;
+  }
+  if (input.pan) {
+    endPan();
+    if (hooks.setCursor) hooks.setCursor();
+    return;
+  }
+  if (input.snapDrag && input.snapDrag.id === e.pointerId) {
+    const a = input.snapDrag;
+    input.snapDrag = null;
+    snapDragEnd(a, evPoint(e));
+    return;
+  }
+  if (state.busyStroke) {
+    state.busyStroke = false;
+    const tool = currentTool();
+    if (state.toolState && tool && tool.up) tool.up(evPoint(e), e);
+    state.toolState = null;
+    hooks.drawOverlay();
+  }
+}
+
+// Pointer cancelled by the system: the press is cancelled, gestures and panning end.
+export function onPointerCancel(e) {
+  input.pointers.delete(e.pointerId);
+  if (state.busyStroke) cancelTool();
+  if (input.gesture) endGesture();
+  input.tapInfo = null;
+  input.snapDrag = null;
+  if (input.pan) endPan();
+}
+
+// Pointer left the viewport: no brush cursor.
+export function onPointerLeave() {
+  input.lastScreen = null;
+  hooks.drawOverlay();
+}
+
+// Installs the pointer handlers on the viewport.
+export function bindViewport() {
+  const vp = viewport();
+  if (!vp) return;
+  vp.style.touchAction = 'none';
+  vp.addEventListener('pointerdown', onPointerDown);
+  vp.addEventListener('pointermove', onPointerMove);
+  vp.addEventListener('pointerup', onPointerUp);
+  vp.addEventListener('pointercancel', onPointerCancel);
+  vp.addEventListener('pointerleave', onPointerLeave);
+  vp.addEventListener('contextmenu', (e) => e.preventDefault());
+}

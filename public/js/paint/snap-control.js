@@ -1,0 +1,60 @@
+// Snap settings as the toolbar, the Snap menu and Shift+Alt on the canvas change them.
+import { paint, hooks } from '../state.js';
+import { toast } from '../core/toast.js';
+import { openForm } from '../ui/form-dialog.js';
+import { SNAP_MODES } from './snap.js';
+import { snapAngleOf } from './press-route.js';
+
+const ANGLE_MODES = new Set(['parallel', 'crisscross']);
+
+// Chooses a snap mode, redraws the guides and says how to adjust it.
+export function setSnap(mode) {
+  if (!SNAP_MODES.some(([m]) => m === mode)) return;
+  paint.snap = mode;
+  hooks.drawOverlay();
+  if (ANGLE_MODES.has(mode)) toast('Snap ▸ Set angle… changes the direction (or Shift+Alt drag on the canvas)');
+  else if (mode !== 'off') toast('Shift+Alt+click on the canvas moves the centre');
+}
+
+// Puts the snap centre at a document point (Shift+Alt press).
+export function setSnapFrom(p) {
+  paint.snapCenter = { x: p.x, y: p.y };
+  toast('Snap centre set');
+  hooks.drawOverlay();
+}
+
+// Puts the snap centre back in the middle of the canvas.
+export function centreSnap() {
+  paint.snapCenter = null;
+  hooks.drawOverlay();
+}
+
+// Ends a Shift+Alt drag: in the angle modes, a drag beyond 4 document pixels sets the angle.
+export function snapDragEnd(a, b) {
+  if (!ANGLE_MODES.has(paint.snap)) return;
+  if (Math.hypot(b.x - a.x, b.y - a.y) <= 4) return;
+  const r = snapAngleOf(Math.atan2(b.y - a.y, b.x - a.x));
+  paint.snapAngle = r.angle;
+  hooks.drawOverlay();
+  toast(r.label);
+}
+
+// The "Snap angle" dialog: the angle follows the slider; Cancel leaves the last value shown.
+export function snapAngleDialog() {
+  const deg = Math.round((paint.snapAngle * 180) / Math.PI);
+  const follow = (v) => {
+    const n = Number(v);
+    if (!Number.isFinite(n)) return;
+    paint.snapAngle = (Math.max(0, Math.min(180, n)) * Math.PI) / 180;
+    hooks.drawOverlay();
+  };
+  const dlg = openForm({
+    title: 'Snap angle',
+    fields: [{ id: 'angle', type: 'range', label: 'Angle (degrees)', value: Math.max(0, Math.min(180, deg)), min: 0, max: 180, step: 1 }],
+    ok: (values) => follow(values.angle),
+  });
+  for (const id of ['f_angle', 'f_angle_n']) {
+    const el = dlg && dlg.querySelector(`#${id}`);
+    if (el) el.addEventListener('input', () => follow(el.value));
+  }
+}

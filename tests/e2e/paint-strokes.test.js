@@ -1,0 +1,302 @@
+// Freehand painting driven as an artist would: pen strokes with pressure,
+// the eraser, the dot pen, symmetry, Shift-click lines, quick shapes,
+// touch gestures and refused layers, checked on the layer's pixels.
+import assert from 'node:assert/strict';
+import { e2eSuite, pen } from './helpers.js';
+import { nextFrames, studio, setTool, layerPixels } from './sel-helpers.js';
+
+const s = e2eSuite();
+
+// Alpha of pixel (x, y) of a pixels record.
+const alphaAt = (px, x, y) => px.data[(y * px.width + x) * 4 + 3];
+
+// Painted rows (alpha > 0) of column x, as [first, last] or null.
+function columnSpan(px, x) {
+  let first = -1;
+  let last = -1;
+  for (let y = 0; y < px.height; y++) {
+    if (alphaAt(px, x, y) > 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  return first < 0 ? null : [first, last];
+}
+
+function maxAlpha(px) {
+  let m = 0;
+  for (let i = 3; i < px.data.length; i += 4) m = Math.max(m, px.data[i]);
+  return m;
+}
+
+// Sets fields of the current brush preset, and other paint settings.
+function brushSettings(page, preset = {}, paint = {}, prefs = {}) {
+  return page.evaluate(({ preset, paint, prefs }) => {
+    const st = __ombrel.state;
+    Object.assign(st.paint.brush, preset);
+    Object.assign(st.paint, paint);
+    Object.assign(st.prefs, prefs);
+  }, { preset, paint, prefs });
+}
+
+function undoCount(page) {
+  return page.evaluate(() => __ombrel.state.hist.undo.length);
+}
+
+// Touch points through the browser's input domain (client pixels).
+async function touch(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type, pts) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: pts.map(([x, y], i) => ({ x, y, id: i, radiusX: 2, radiusY: 2, force: 1 })),
+  });
+  return { send, detach: () => cdp.detach() };
+}
+
+s.test('pen pressure sizes the stamps', async (page) => {
+  const at = await studio(page, 400, 300);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 40, opacity: 100 });
+  const p = await pen(page);
+  const line = (y, force) => Array.from({ length: 30 }, (_, i) => [at.x + 40 + i * 10, at.y + y, force]);
+  await p.stroke(line(80, 1));
+  await p.stroke(line(200, 0.2));
+  await nextFrames(page);
+  const px = await layerPixels(page);
+  const top = { ...px, height: 150, data: px.data.slice(0, 150 * 400 * 4) };
+  const bottom = { ...px, height: 150, data: px.data.slice(150 * 400 * 4) };
+  const [a0, a1] = columnSpan(top, 200);
+  const [b0, b1] = columnSpan(bottom, 200);
+  const full = a1 - a0 + 1;
+  const light = b1 - b0 + 1;
+  // pressure 1 gives the full 40 px; 0.2 after the 0.85 curve gives 40 × (0.12 + 0.88 × 0.2^0.85) ≈ 13.8 px
+  assert.ok(Math.abs(full - 40) <= 2, `full-pressure width ${full}`);
+  assert.ok(Math.abs(light - 13.8) <= 2, `light-pressure width ${light}`);
+  assert.equal(await undoCount(page), 2, 'one entry per stroke');
+});
+
+s.test('one stroke never goes beyond the tool opacity; a second stroke builds on it', async (page) => {
+  const at = await studio(page, 300, 200);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 20, opacity: 50 }, {}, { stab: 0 });
+  // a zigzag that crosses (150, 100) several times
+  const pts = [];
+  for (let k = 0; k < 6; k++) pts.push([at.x + 60, at.y + 60 + k * 16], [at.x + 240, at.y + 140 - k * 16]);
+  await page.mouse.move(pts[0][0], pts[0][1]);
+  await page.mouse.down();
+  for (const q of pts.slice(1)) await page.mouse.move(q[0], q[1], { steps: 8 });
+  // the preview during the stroke shows the same ceiling
+  const shown = await page.evaluate(() => {
+    const v = document.getElementById('view');
+    return v.getContext('2d').getImageData(150, 100, 1, 1).data[3];
+  });
+  await page.mouse.up();
+  await nextFrames(page);
+  let px = await layerPixels(page);
+  const ceiling = maxAlpha(px);
+  assert.ok(ceiling >= 126 && ceiling <= 128, `alpha ceiling ${ceiling}`);
+  assert.ok(Math.abs(shown - ceiling) <= 1, `preview ${shown} vs committed ${ceiling}`);
+  const before = alphaAt(px, 150, 100);
+  assert.ok(before >= 126, `crossing painted (${before})`);
+  await page.mouse.move(at.x + 150, at.y + 40);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 150, at.y + 160, { steps: 10 });
+  await page.mouse.up();
+  await nextFrames(page);
+  px = await layerPixels(page);
+  const after = alphaAt(px, 150, 100);
+  assert.ok(after >= 189 && after <= 193, `second stroke builds up to ${after}`);
+});
+
+s.test('the eraser erases an alpha-locked layer; the brush there only colours existing pixels', async (page) => {
+  const at = await studio(page, 200, 120);
+  await page.evaluate(() => {
+    const o = __ombrel.documentOps;
+    const layer = o.active();
+    const ctx = o.cv(layer).getContext('2d');
+    ctx.fillStyle = '#ff0000';
+    ctx.fillRect(0, 0, 100, 120);
+    layer.alphaLock = true;
+  });
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 10, opacity: 100 }, {}, { stab: 0 });
+  await page.evaluate(() => { __ombrel.state.state.color = '#0000ff'; });
+  await page.mouse.move(at.x + 20, at.y + 30);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 180, at.y + 30, { steps: 12 });
+  await page.mouse.up();
+  let px = await layerPixels(page);
+  const i = (30 * 200 + 50) * 4;
+  assert.deepEqual(px.data.slice(i, i + 4), [0, 0, 255, 255], 'blue over the red part');
+  assert.equal(alphaAt(px, 150, 30), 0, 'nothing where the layer was empty');
+  await setTool(page, 'eraser');
+  await page.evaluate(() => { __ombrel.state.toolSettings.eraser.size = 20; });
+  await page.mouse.move(at.x + 20, at.y + 80);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 90, at.y + 80, { steps: 10 });
+  await page.mouse.up();
+  px = await layerPixels(page);
+  assert.equal(alphaAt(px, 50, 80), 0, 'erased on the alpha-locked layer');
+  assert.equal(alphaAt(px, 50, 110), 255, 'untouched away from the stroke');
+});
+
+s.test('the dot pen at size 1 draws a gap-free one-pixel line without anti-aliasing', async (page) => {
+  const at = await studio(page, 120, 80);
+  await setTool(page, 'dot');
+  await page.mouse.move(at.x + 10.5, at.y + 10.5);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 100.5, at.y + 60.5, { steps: 5 });
+  await page.mouse.up();
+  const px = await layerPixels(page);
+  for (let i = 3; i < px.data.length; i += 4) assert.ok(px.data[i] === 0 || px.data[i] === 255, 'fully on or off');
+  for (let x = 10; x <= 100; x++) {
+    const span = columnSpan(px, x);
+    assert.ok(span, `column ${x} painted`);
+    assert.ok(span[1] - span[0] <= 1, `column ${x} thin (${span})`);
+  }
+  assert.equal(columnSpan(px, 9), null);
+  assert.equal(columnSpan(px, 102), null);
+});
+
+s.test('radial symmetry with 6 slices stamps six times, 60° apart', async (page) => {
+  const at = await studio(page, 200, 200);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 8, opacity: 100 }, { sym: 'radial', radialN: 6 });
+  await page.mouse.click(at.x + 160, at.y + 100);
+  const px = await layerPixels(page);
+  for (let i = 0; i < 6; i++) {
+    const a = (i * Math.PI) / 3;
+    const x = Math.round(100 + 60 * Math.cos(a));
+    const y = Math.round(100 + 60 * Math.sin(a));
+    assert.ok(alphaAt(px, x, y) > 200, `slice ${i} at ${x},${y}`);
+  }
+  assert.equal(alphaAt(px, 100, 100), 0);
+  assert.equal(alphaAt(px, 100, 160 - 30), 0, 'nothing between the slices');
+});
+
+s.test('Shift-click draws a straight line from where the last stroke ended', async (page) => {
+  const at = await studio(page, 200, 160);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 6, opacity: 100 }, {}, { stab: 0 });
+  await page.mouse.move(at.x + 10, at.y + 20);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 40, at.y + 20, { steps: 4 });
+  await page.mouse.up();
+  assert.equal(await undoCount(page), 1);
+  await page.keyboard.down('Shift');
+  await page.mouse.click(at.x + 160, at.y + 140);
+  await page.keyboard.up('Shift');
+  assert.equal(await undoCount(page), 2, 'the line is one edit');
+  const px = await layerPixels(page);
+  for (const f of [0.25, 0.5, 0.75, 1]) {
+    const x = Math.round(40 + 120 * f);
+    const y = Math.round(20 + 120 * f);
+    assert.ok(alphaAt(px, x, y) > 200, `on the line at ${x},${y}`);
+  }
+  assert.equal(alphaAt(px, 40, 140), 0);
+  assert.deepEqual(await page.evaluate(() => __ombrel.state.paint.lastStrokeEnd && [Math.round(__ombrel.state.paint.lastStrokeEnd.x), Math.round(__ombrel.state.paint.lastStrokeEnd.y)]), [160, 140]);
+});
+
+s.test('holding still after a loop turns it into an ellipse', async (page) => {
+  const at = await studio(page, 300, 300);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 4, opacity: 100 }, {}, { stab: 0 });
+  const p = await pen(page);
+  const pts = [];
+  for (let i = 0; i <= 40; i++) {
+    const a = (i / 40) * Math.PI * 1.95;
+    // a wobbly loop around (150, 150), radii about 80 × 50
+    pts.push([at.x + 150 + Math.cos(a) * (80 + (i % 3)), at.y + 150 + Math.sin(a) * (50 - (i % 2) * 3), 0.8]);
+  }
+  await p.down(pts[0][0], pts[0][1], 0.8);
+  for (const q of pts.slice(1)) await p.move(q[0], q[1], 0.8);
+  await page.waitForTimeout(800);
+  assert.equal(await page.textContent('#toast'), 'Shape: ellipse');
+  const last = pts[pts.length - 1];
+  await p.up(last[0], last[1]);
+  const px = await layerPixels(page);
+  // the committed ellipse: centre of the loop's box, radii half its sides
+  assert.ok(alphaAt(px, 150, 150) === 0, 'the inside is empty');
+  let onRing = 0;
+  for (let i = 0; i < 32; i++) {
+    const a = (i / 32) * Math.PI * 2;
+    const x = Math.round(149.5 + Math.cos(a) * 80.5);
+    const y = Math.round(148.5 + Math.sin(a) * 49.5);
+    let hit = false;
+    for (let dy = -2; dy <= 2; dy++) for (let dx = -2; dx <= 2; dx++) if (alphaAt(px, x + dx, y + dy) > 100) hit = true;
+    if (hit) onRing++;
+  }
+  assert.equal(onRing, 32, 'the ring is closed all round, the gap of the loop included');
+  assert.equal(await undoCount(page), 1);
+});
+
+s.test('a second finger 100 ms into a touch stroke cancels it', async (page) => {
+  const at = await studio(page, 300, 200);
+  await setTool(page, 'brush');
+  await page.evaluate(() => {
+    window.__downs = [];
+    document.getElementById('viewport').addEventListener('pointerdown', () => __downs.push(performance.now()));
+  });
+  const t = await touch(page);
+  await t.send('touchStart', [[at.x + 50, at.y + 50]]);
+  await t.send('touchMove', [[at.x + 110, at.y + 70]]);
+  await page.waitForTimeout(50);
+  await t.send('touchStart', [[at.x + 110, at.y + 70], [at.x + 200, at.y + 150]]);
+  await t.send('touchMove', [[at.x + 112, at.y + 72], [at.x + 240, at.y + 170]]);
+  await t.send('touchEnd', []);
+  await nextFrames(page);
+  const gap = await page.evaluate(() => __downs[1] - __downs[0]);
+  assert.ok(gap < 300, `the second finger landed ${gap} ms into the stroke (the machine is too slow for this test)`);
+  assert.equal(await undoCount(page), 0, 'nothing committed');
+  assert.equal(maxAlpha(await layerPixels(page)), 0);
+  assert.equal(await page.evaluate(() => __ombrel.state.state.livePreview), null);
+  assert.equal(await page.evaluate(() => __ombrel.state.state.busyStroke), false);
+});
+
+s.test('a two-finger tap undoes and a three-finger tap redoes', async (page) => {
+  const at = await studio(page, 300, 200);
+  await setTool(page, 'brush');
+  await page.mouse.move(at.x + 20, at.y + 20);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 120, at.y + 80, { steps: 5 });
+  await page.mouse.up();
+  assert.equal(await undoCount(page), 1);
+  const t = await touch(page);
+  await t.send('touchStart', [[at.x + 100, at.y + 100]]);
+  await t.send('touchStart', [[at.x + 100, at.y + 100], [at.x + 160, at.y + 100]]);
+  await t.send('touchEnd', []);
+  assert.equal(await undoCount(page), 0, 'undone');
+  assert.equal(maxAlpha(await layerPixels(page)), 0);
+  await t.send('touchStart', [[at.x + 100, at.y + 100]]);
+  await t.send('touchStart', [[at.x + 100, at.y + 100], [at.x + 160, at.y + 100]]);
+  await t.send('touchStart', [[at.x + 100, at.y + 100], [at.x + 160, at.y + 100], [at.x + 130, at.y + 150]]);
+  await t.send('touchEnd', []);
+  assert.equal(await undoCount(page), 1, 'redone');
+  assert.ok(maxAlpha(await layerPixels(page)) > 0);
+});
+
+s.test('locked and hidden layers refuse with their toasts and record nothing', async (page) => {
+  const at = await studio(page, 200, 120);
+  const cases = [
+    ['lock', 'This layer is locked — untick Lock in the Layer panel to draw on it'],
+    ['hidden', 'This layer is hidden — show it to draw on it'],
+  ];
+  for (const tool of ['brush', 'eraser', 'dot']) {
+    await setTool(page, tool);
+    for (const [what, message] of cases) {
+      await page.evaluate((what) => {
+        const l = __ombrel.documentOps.active();
+        l.lock = what === 'lock';
+        l.visible = what !== 'hidden';
+        document.getElementById('toast').textContent = '';
+      }, what);
+      await page.mouse.move(at.x + 20, at.y + 20);
+      await page.mouse.down();
+      await page.mouse.move(at.x + 120, at.y + 80, { steps: 4 });
+      await page.mouse.up();
+      assert.equal(await page.textContent('#toast'), message, `${tool} on a ${what} layer`);
+      assert.equal(await undoCount(page), 0);
+      assert.equal(maxAlpha(await layerPixels(page)), 0);
+      assert.equal(await page.evaluate(() => __ombrel.state.state.busyStroke), false);
+    }
+  }
+});
