@@ -7,12 +7,11 @@
 import { escapeHTML } from '../core/colour.js';
 import { gselAll } from './gel-select.js';
 import { openDialog } from './dialogs.js';
+import { state } from '../state.js';
+import { requestRender } from '../core/render.js';
 
 const PREVIEW_WAIT = 60;   // ms after the last change before the preview runs
 const FOCUS_WAIT = 30;     // ms after opening before the first text field gets the focus
-
-// Hooks that take the live preview off the canvas and redraw (unticking Preview).
-export const previewOffHooks = [];
 
 // The form waiting for its dialog to close: {fields, ok, cancel, preview, clearPreview, timer}.
 const pending = new WeakMap();
@@ -100,12 +99,14 @@ function runPreview(form) {
   if (form.preview) form.preview(readValues(form.fields));
 }
 
-// Takes the live preview off the canvas and redraws.
+// Takes the live preview off the canvas and redraws (a form whose preview
+// shows somewhere else gives its own clearPreview).
 function clearPreview(form) {
   clearTimeout(form.timer);
   form.timer = 0;
   if (form.clearPreview) form.clearPreview();
-  for (const hook of previewOffHooks) hook();
+  state.livePreview = null;
+  requestRender();
 }
 
 // Installs the dialog's own listeners (once per dialog).
@@ -143,7 +144,8 @@ function bindDialog(dlg) {
 
 // Fills and opens the form dialog. ok(values) runs when it closes with OK,
 // cancel() when it closes any other way; preview(values) turns on live
-// preview; okLabel replaces "OK". Returns the dialog.
+// preview; okLabel replaces "OK"; clearPreview() (optional) takes back a
+// preview that is not the canvas's live preview. Returns the dialog.
 export function openForm({ title, fields = [], ok, preview, okLabel, cancel, clearPreview: unpreview }) {
   const dlg = $('formDialog');
   bindDialog(dlg);

@@ -1,0 +1,223 @@
+// Shared harness of the browser tests: the real host in no-window mode with
+// its own temporary HOME and XDG folders, Debian's Chromium through
+// playwright-core, console and page errors, canvas pixels, pen input with
+// pressure, and a screenshot of every failing test.
+
+import { test, before, after } from 'node:test';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const HOST_BIN = process.env.OMBREL_BIN || path.join(ROOT, 'build/ombrel');
+export const SHOTS = path.resolve(ROOT, process.env.OMBREL_SHOTS || 'build/test-shots');
+export const CHROMIUM = process.env.OMBREL_CHROMIUM || '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+const SERVING = /Ombrel is serving at (http:\/\/127\.0\.0\.1:\d+\/)/;
+
+// A file-system-safe name for a test title.
+export function slug(text) {
+  return String(text).toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '').slice(0, 80) || 'shot';
+}
+
+// Makes the temporary HOME and XDG folders of one host run.
+export function makeHome() {
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrel-e2e-'));
+  const dirs = {
+    base,
+    home: path.join(base, 'home'),
+    config: path.join(base, 'config'),
+    runtime: path.join(base, 'run'),
+  };
+  fs.mkdirSync(dirs.home, { recursive: true });
+  fs.mkdirSync(dirs.config, { recursive: true });
+  fs.mkdirSync(dirs.runtime, { recursive: true, mode: 0o700 });
+  dirs.projects = path.join(dirs.home, 'Documents', 'Ombrel Projects');
+  return dirs;
+}
+
+// Starts the host without a window and waits for its address.
+// Returns {url, port, proc, dirs, output(), stop()}.
+export async function startHost({ args = [], env = {}, dirs = makeHome(), timeoutMs = 20000 } = {}) {
+  if (!fs.existsSync(HOST_BIN)) throw new Error(`The host binary ${HOST_BIN} is missing: run "make build" first`);
+  const childEnv = {
+    ...process.env,
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    OMBREL_NO_WINDOW: '1',
+    ...env,
+  };
+  delete childEnv.DISPLAY;
+  delete childEnv.WAYLAND_DISPLAY;
+  const proc = spawn(HOST_BIN, args, { env: childEnv, cwd: dirs.home, stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  let err = '';
+  proc.stdout.setEncoding('utf8');
+  proc.stderr.setEncoding('utf8');
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`The host did not report its address within ${timeoutMs} ms:\n${out}${err}`)), timeoutMs);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(SERVING);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    proc.stderr.on('data', (d) => { err += d; });
+    proc.on('error', (e) => { clearTimeout(timer); reject(e); });
+    proc.on('exit', (code, sig) => {
+      clearTimeout(timer);
+      reject(new Error(`The host ended before serving (code ${code}, signal ${sig}):\n${out}${err}`));
+    });
+  });
+  const exited = new Promise((resolve) => proc.once('exit', resolve));
+  return {
+    url,
+    port: Number(new URL(url).port),
+    proc,
+    dirs,
+    output: () => out + err,
+    // Ends the host (SIGTERM, then SIGKILL after 5 s) and removes its folders unless keep.
+    async stop({ keep = false } = {}) {
+      if (proc.exitCode === null && proc.signalCode === null) {
+        proc.kill('SIGTERM');
+        const t = setTimeout(() => proc.kill('SIGKILL'), 5000);
+        await exited;
+        clearTimeout(t);
+      }
+      if (!keep) fs.rmSync(dirs.base, { recursive: true, force: true });
+    },
+  };
+}
+
+// Launches headless Chromium; playwright gives it a new empty user-data dir.
+export function launchBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+}
+
+// Collects console errors and uncaught page errors of a page into page.errors.
+export function collectErrors(page) {
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('page: ' + (e.stack || e.message)));
+  page.errors = errors;
+  return errors;
+}
+
+// A new page in a new browser context (its own storage), errors collected,
+// opened at url and waiting until the page has booted.
+export async function openPage(browser, url, { viewport = { width: 1400, height: 860 }, colorScheme = 'light', waitBoot = true } = {}) {
+  const context = await browser.newContext({ viewport, colorScheme });
+  const page = await context.newPage();
+  collectErrors(page);
+  if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 15000 });
+  if (url) await page.goto(url);
+  if (waitBoot && url) await page.booted;
+  return page;
+}
+
+// Saves a screenshot of the page into the shots folder; returns its path.
+export async function saveShot(page, name) {
+  fs.mkdirSync(SHOTS, { recursive: true });
+  const file = path.join(SHOTS, name.endsWith('.png') ? name : name + '.png');
+  await page.screenshot({ path: file });
+  return file;
+}
+
+// The RGBA bytes of a rectangle of a canvas (canvas pixels), as a plain array.
+export function canvasPixels(page, selector, x = 0, y = 0, w, h) {
+  return page.evaluate(({ selector, x, y, w, h }) => {
+    const c = document.querySelector(selector);
+    if (!c) throw new Error('No canvas matches ' + selector);
+    const ctx = c.getContext('2d');
+    const d = ctx.getImageData(x, y, w ?? c.width - x, h ?? c.height - y);
+    return { width: d.width, height: d.height, data: Array.from(d.data) };
+  }, { selector, x, y, w, h });
+}
+
+// The [r, g, b, a] of one canvas pixel.
+export async function pixelAt(page, selector, x, y) {
+  const { data } = await canvasPixels(page, selector, x, y, 1, 1);
+  return data;
+}
+
+// The [r, g, b, a] of one window pixel as the screen shows it (everything
+// composited, top layer included), read from a screenshot of that pixel.
+export async function screenPixel(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = 1; c.height = 1;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return Array.from(ctx.getImageData(0, 0, 1, 1).data);
+  }, png.toString('base64'));
+}
+
+// Pen input with pressure through the browser's input domain: every event is
+// a real pointer event with pointerType "pen" and the given force (0..1).
+// Coordinates are window (CSS) pixels.
+export async function pen(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type, x, y, force, buttons) => cdp.send('Input.dispatchMouseEvent', {
+    type, x, y, button: 'left', buttons, clickCount: type === 'mouseMoved' ? 0 : 1,
+    pointerType: 'pen', force,
+  });
+  return {
+    down: (x, y, force = 0.5) => send('mousePressed', x, y, force, 1),
+    move: (x, y, force = 0.5) => send('mouseMoved', x, y, force, 1),
+    hover: (x, y) => send('mouseMoved', x, y, 0, 0),
+    up: (x, y) => send('mouseReleased', x, y, 0, 0),
+    // Draws through points [[x, y, force], ...]: a press at the first, moves, a release at the last.
+    async stroke(points) {
+      const [first, ...rest] = points;
+      await this.down(first[0], first[1], first[2] ?? 0.5);
+      for (const p of rest) await this.move(p[0], p[1], p[2] ?? 0.5);
+      const last = points[points.length - 1];
+      await this.up(last[0], last[1]);
+    },
+    detach: () => cdp.detach(),
+  };
+}
+
+// One browser test file: a host and a browser for the whole file, a fresh page
+// (own storage) per test, no console or page errors allowed unless the test
+// says so, and a screenshot of the page when a test fails.
+//   const s = e2eSuite();
+//   s.test('does a thing', async (page, t) => { ... });
+export function e2eSuite({ host: hostOptions = {} } = {}) {
+  const ctx = { host: null, browser: null };
+  before(async () => {
+    ctx.host = await startHost(hostOptions);
+    ctx.browser = await launchBrowser();
+  });
+  after(async () => {
+    if (ctx.browser) await ctx.browser.close();
+    if (ctx.host) await ctx.host.stop();
+  });
+  ctx.test = (name, fn, { allowErrors = false, open = true, pageOptions = {}, ...testOptions } = {}) =>
+    test(name, testOptions, async (t) => {
+      const page = await openPage(ctx.browser, open ? ctx.host.url : null, pageOptions);
+      try {
+        await fn(page, t);
+        if (!allowErrors && page.errors.length) throw new Error('The page reported errors:\n' + page.errors.join('\n'));
+      } catch (e) {
+        try {
+          const file = await saveShot(page, 'FAILED-' + slug(name));
+          e.message += `\n(screenshot: ${file})`;
+        } catch { /* the page may be gone */ }
+        throw e;
+      } finally {
+        await page.context().close();
+      }
+    });
+  return ctx;
+}

@@ -1,0 +1,557 @@
+// The page shell in a real browser against the real host: boot, theme, gel
+// drop-downs, menus, the form dialog, dialog dragging, the toast and the
+// review screenshots of the gallery and the studio in both themes.
+
+import assert from 'node:assert/strict';
+import { e2eSuite, saveShot, screenPixel } from './helpers.js';
+
+const s = e2eSuite();
+
+const SKELETON_IDS = [
+  'gallery', 'gThemeBtn', 'gSettingsBtn', 'gOpenFileBtn', 'newBtn', 'folderPath', 'changeFolderBtn',
+  'openFolderBtn', 'projectGrid', 'studio', 'homeBtn', 'menubar', 'themeBtn', 'claudeBtn', 'toolbar',
+  'tools', 'leftCol', 'rightCol', 'claudeDrawer', 'projName', 'saveState', 'viewport', 'stage', 'view',
+  'overlay', 'statusbar', 'stSize', 'stZoom', 'stPos', 'stHint', 'stMode', 'newDialog', 'settingsDialog',
+  'leaveDialog', 'exportDialog', 'formDialog', 'fdTitle', 'fdBody', 'fdPreviewWrap', 'fdPreview',
+  'fdCancel', 'fdOk', 'fileInput', 'toast',
+];
+
+// Runs fn inside the page with the shell's modules loaded (the same instances the page uses).
+function inPage(page, fn, arg) {
+  return page.evaluate(async ({ src, arg }) => {
+    const mods = {
+      gsel: await import('/js/ui/gel-select.js'),
+      menu: await import('/js/ui/menu.js'),
+      form: await import('/js/ui/form-dialog.js'),
+      dialogs: await import('/js/ui/dialogs.js'),
+      theme: await import('/js/ui/theme.js'),
+      toast: await import('/js/core/toast.js'),
+    };
+    // eslint-disable-next-line no-new-func
+    return new Function('mods', 'arg', `return (${src})(mods, arg);`)(mods, arg);
+  }, { src: fn.toString(), arg });
+}
+
+// The centre of an element's box, in window pixels.
+async function centre(page, selector) {
+  const b = await page.locator(selector).boundingBox();
+  assert.ok(b, `${selector} is not showing`);
+  return [b.x + b.width / 2, b.y + b.height / 2];
+}
+
+s.test('the page boots clean with the whole skeleton', async (page) => {
+  assert.equal(await page.title(), 'Ombrel');
+  const missing = await page.evaluate((ids) => ids.filter((id) => !document.getElementById(id)), SKELETON_IDS);
+  assert.deepEqual(missing, []);
+  assert.equal(await page.locator('#gallery').isVisible(), true);
+  assert.equal(await page.locator('#studio').isVisible(), false);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('gel')), true);
+  // Seven panels, in order, with their ids.
+  const panels = await page.$$eval('[data-panel]', (els) => els.map((e) => e.dataset.panel));
+  assert.deepEqual(panels, ['color', 'brushControl', 'brushPreview', 'brush', 'brushSize', 'layer', 'navigator']);
+  // The icon and the style sheet come from the host with their types.
+  const icon = await page.request.get(s.host.url + 'icon.svg');
+  assert.equal(icon.status(), 200);
+  assert.match(icon.headers()['content-type'], /svg/);
+  const iconLoaded = await page.$eval('.app-icon', (img) => img.complete && img.naturalWidth > 0);
+  assert.equal(iconLoaded, true);
+});
+
+s.test('the system dark preference applies until the artist chooses, and the choice survives a reload', async (page) => {
+  await page.goto('about:blank');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
+  await page.goto(s.host.url);
+  await booted;
+  const mode = () => page.evaluate(() => document.body.dataset.mode);
+  assert.equal(await mode(), 'dark');
+  assert.equal(await page.evaluate(() => localStorage.getItem('ombrel.theme')), null);
+  const bg = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  assert.equal(await bg(), 'rgb(26, 30, 38)');
+
+  await page.click('#gThemeBtn');
+  assert.equal(await mode(), 'light');
+  assert.equal(await page.evaluate(() => localStorage.getItem('ombrel.theme')), 'light');
+  assert.equal(await bg(), 'rgb(214, 221, 231)');
+
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.mode);
+  assert.equal(await mode(), 'light', 'the stored choice wins over the system setting');
+
+  // The studio's button switches too.
+  await page.evaluate(() => {
+    document.getElementById('gallery').classList.add('hidden');
+    document.getElementById('studio').classList.remove('hidden');
+  });
+  await page.click('#themeBtn');
+  assert.equal(await mode(), 'dark');
+  assert.equal(await page.evaluate(() => localStorage.getItem('ombrel.theme')), 'dark');
+  assert.equal(await page.getAttribute('#themeBtn', 'title'), 'Light / dark');
+});
+
+s.test('a gel drop-down follows code that changes its select', async (page) => {
+  await page.evaluate(() => {
+    const sel = document.createElement('select');
+    sel.id = 'blend';
+    sel.className = 'field tiny-select';
+    sel.style.width = '150px';
+    sel.innerHTML = '<option value="normal">Normal</option><option value="multiply">Multiply</option>';
+    document.getElementById('gallery').append(sel);
+  });
+  // Added later, it gets its button at once.
+  const btn = page.locator('#blend + .gsel');
+  await btn.waitFor();
+  const label = () => btn.locator('.gsel-label').textContent();
+  assert.equal(await label(), 'Normal');
+  assert.equal(await page.isVisible('#blend'), false, 'the select itself is hidden');
+  assert.deepEqual(await btn.evaluate((b) => [b.className, b.style.width]), ['gsel tiny-select', '150px']);
+
+  await page.evaluate(() => { document.getElementById('blend').value = 'multiply'; });
+  assert.equal(await label(), 'Multiply', 'setting the value (no event) updates the label at once');
+  await page.evaluate(() => { document.getElementById('blend').selectedIndex = 0; });
+  assert.equal(await label(), 'Normal');
+
+  const steps = [
+    ['new option chosen', () => {
+      const s = document.getElementById('blend');
+      s.append(new Option('Screen', 'screen', true, true));
+    }, async () => assert.equal(await label(), 'Screen')],
+    ['option text changed', () => {
+      document.getElementById('blend').options[2].text = 'Screen!';
+    }, async () => assert.equal(await label(), 'Screen!')],
+    ['disabled', () => { document.getElementById('blend').disabled = true; },
+      async () => assert.equal(await btn.isDisabled(), true)],
+    ['enabled again with a tooltip', () => {
+      const s = document.getElementById('blend');
+      s.disabled = false;
+      s.title = 'Blending';
+    }, async () => {
+      assert.equal(await btn.isDisabled(), false);
+      assert.equal(await btn.getAttribute('title'), 'Blending');
+    }],
+    ['hidden', () => { document.getElementById('blend').hidden = true; },
+      async () => assert.equal(await btn.isVisible(), false)],
+    ['shown', () => { document.getElementById('blend').hidden = false; },
+      async () => assert.equal(await btn.isVisible(), true)],
+    ['class hidden', () => { document.getElementById('blend').classList.add('hidden'); },
+      async () => assert.equal(await btn.isVisible(), false)],
+  ];
+  for (const [what, change, check] of steps) {
+    await page.evaluate(change);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));   // observers run
+    await check().catch((e) => { e.message = `${what}: ${e.message}`; throw e; });
+  }
+  // Taking the select out of the page takes its button too.
+  await page.evaluate(() => document.getElementById('blend').remove());
+  await page.waitForFunction(() => !document.querySelector('.gsel.tiny-select'));
+});
+
+s.test('a gel drop-down opens above an open dialog, picks, and works with the keyboard', async (page) => {
+  await inPage(page, ({ form }) => {
+    globalThis.picked = [];
+    form.openForm({
+      title: 'Blending',
+      fields: [{ id: 'mode', type: 'select', label: 'Mode', value: 'b',
+        options: [['a', 'Alpha'], ['b', 'Beta'], ['c', 'Gamma'], ['d', 'Delta']] }],
+      ok: () => {},
+    });
+    document.getElementById('f_mode').addEventListener('change', (e) => globalThis.picked.push(e.target.value));
+  });
+  const btn = '#f_mode + .gsel';
+  await page.click(btn);
+  const pop = page.locator('.gsel-pop');
+  await pop.waitFor();
+  assert.equal(await pop.evaluate((p) => p.matches(':popover-open') && !!p.closest('dialog[open]')), true);
+  const entries = pop.locator('.mi');
+  assert.deepEqual(await entries.allTextContents(), ['Alpha', '✓Beta', 'Gamma', 'Delta']);
+  // The entry is really on top: the dialog does not cover it.
+  const [gx, gy] = await centre(page, '.gsel-pop .mi >> nth=2');
+  assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).closest('.mi')?.textContent, [gx, gy]), 'Gamma');
+  await page.mouse.click(gx, gy);
+  assert.equal(await pop.count(), 0);
+  assert.equal(await page.inputValue('#f_mode'), 'c');
+  assert.equal(await page.locator(btn).locator('.gsel-label').textContent(), 'Gamma');
+  assert.deepEqual(await page.evaluate(() => globalThis.picked), ['c']);
+  assert.equal(await page.evaluate((b) => document.activeElement === document.querySelector(b), btn), true);
+
+  // Closed: the arrows choose at once, never beyond the ends.
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.inputValue('#f_mode'), 'd');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.inputValue('#f_mode'), 'c');
+  assert.deepEqual(await page.evaluate(() => globalThis.picked), ['c', 'd', 'c']);
+
+  // Open: the mark moves, Enter chooses it.
+  await page.keyboard.press('Enter');
+  await pop.waitFor();
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');   // clamped at the first entry
+  assert.equal(await pop.locator('.mi.kbd').textContent(), 'Alpha');
+  await page.keyboard.press('Enter');
+  assert.equal(await pop.count(), 0);
+  assert.equal(await page.inputValue('#f_mode'), 'a');
+
+  // Space opens and chooses too, and its key-up does not reopen the pop-up.
+  await page.keyboard.press(' ');
+  await pop.waitFor();
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press(' ');
+  assert.equal(await page.inputValue('#f_mode'), 'b');
+  await page.waitForTimeout(50);
+  assert.equal(await pop.count(), 0);
+
+  // Escape closes the pop-up only; the dialog stays open.
+  await page.click(btn);
+  await pop.waitFor();
+  await page.keyboard.press('Escape');
+  assert.equal(await pop.count(), 0);
+  assert.equal(await page.evaluate(() => document.getElementById('formDialog').open), true);
+
+  // Closing the dialog closes an open pop-up.
+  await page.click(btn);
+  await pop.waitFor();
+  await page.evaluate(() => document.getElementById('formDialog').close('cancel'));
+  await page.waitForFunction(() => !document.querySelector('.gsel-pop'));
+});
+
+s.test('a gel pop-up near the bottom opens above its button, and a press outside closes it', async (page) => {
+  await page.evaluate(() => {
+    const place = (id, css) => {
+      const sel = document.createElement('select');
+      sel.id = id;
+      sel.style.cssText = 'position: fixed; ' + css;
+      for (let i = 0; i < 8; i++) sel.append(new Option('Choice ' + i, String(i)));
+      document.body.append(sel);
+    };
+    place('low', 'left: 300px; bottom: 10px;');
+    place('high', 'left: 1330px; top: 100px;');
+  });
+  await page.locator('#low + .gsel').waitFor();
+  await page.click('#low + .gsel');
+  const low = await page.locator('#low + .gsel').boundingBox();
+  const popLow = await page.locator('.gsel-pop').boundingBox();
+  assert.ok(popLow.y + popLow.height <= low.y - 3, 'opens above the button');
+  assert.ok(popLow.width >= Math.max(low.width, 120) - 0.5);
+
+  await page.mouse.click(700, 300);   // outside
+  assert.equal(await page.locator('.gsel-pop').count(), 0);
+
+  await page.click('#high + .gsel');
+  const high = await page.locator('#high + .gsel').boundingBox();
+  const popHigh = await page.locator('.gsel-pop').boundingBox();
+  assert.ok(Math.abs(popHigh.y - (high.y + high.height + 4)) < 1.5, 'opens 4 px below the button');
+  assert.ok(popHigh.x + popHigh.width <= 1400 - 6 + 0.5, 'ends 6 px before the right edge');
+  await page.setViewportSize({ width: 1300, height: 860 });
+  await page.waitForFunction(() => !document.querySelector('.gsel-pop'));
+});
+
+s.test('menus: submenu on hover, kept inside the window, disabled entries do nothing', async (page) => {
+  await inPage(page, ({ menu }) => {
+    globalThis.ran = [];
+    let flag = false;
+    const entries = [
+      { label: 'Plain', key: 'Ctrl+P', action: () => globalThis.ran.push('plain') },
+      { label: () => (flag ? 'Flag on' : 'Flag off'), check: () => flag, action: () => { flag = !flag; } },
+      { label: 'Nope', disabled: true, action: () => globalThis.ran.push('nope') },
+      '-',
+      { label: 'More', sub: () => [
+        { label: 'Deep one', action: () => globalThis.ran.push('deep') },
+        { label: 'Deep two with a rather long label to make it wide', action: () => {} },
+      ] },
+    ];
+    globalThis.openTest = (x, y) => menu.showMenu(entries, x, y);
+  });
+  await page.evaluate(() => globalThis.openTest(1390, 840));
+  const m0 = page.locator('.menu[data-level="0"]');
+  const box0 = await m0.boundingBox();
+  assert.ok(box0.x >= 4 && box0.x + box0.width <= 1400 - 4 + 0.5, 'inside horizontally');
+  assert.ok(box0.y >= 4 && box0.y + box0.height <= 860 - 4 + 0.5, 'inside vertically');
+  assert.equal(await m0.locator('.mi').nth(0).locator('.mk').textContent(), 'Ctrl+P');
+  assert.equal(await m0.locator('.sep').count(), 1);
+
+  // The disabled entry does nothing and leaves the menu open.
+  await m0.locator('.mi', { hasText: 'Nope' }).click();
+  assert.deepEqual(await page.evaluate(() => globalThis.ran), []);
+  assert.equal(await m0.count(), 1);
+
+  // Hovering the submenu entry opens its submenu, also inside the window
+  // (here it has to cover its own entry, so the mouse is moved by hand).
+  const [mx, my] = await centre(page, '.menu[data-level="0"] .mi:has-text("More")');
+  await page.mouse.move(mx, my);
+  const m1 = page.locator('.menu[data-level="1"]');
+  await m1.waitFor();
+  assert.equal(await m0.locator('.mi.open').textContent(), 'More▸');
+  const box1 = await m1.boundingBox();
+  assert.ok(box1.x >= 4 && box1.x + box1.width <= 1400 - 4 + 0.5);
+  assert.ok(box1.y + box1.height <= 860 - 4 + 0.5);
+  await m1.locator('.mi', { hasText: 'Deep one' }).click();
+  assert.deepEqual(await page.evaluate(() => globalThis.ran), ['deep']);
+  assert.equal(await page.locator('.menu').count(), 0, 'choosing closes every menu');
+
+  // Functions are evaluated at each opening.
+  await page.evaluate(() => globalThis.openTest(100, 100));
+  await page.locator('.menu .mi', { hasText: 'Flag off' }).click();
+  await page.evaluate(() => globalThis.openTest(100, 100));
+  assert.equal(await page.locator('.menu .mi').nth(1).textContent(), '✓Flag on');
+
+  // A submenu opens 2 px right of its entry and 4 px above it when there is room.
+  await page.locator('.menu .mi', { hasText: 'More' }).hover();
+  const entry = await page.locator('.menu[data-level="0"] .mi', { hasText: 'More' }).boundingBox();
+  const sub = await page.locator('.menu[data-level="1"]').boundingBox();
+  assert.ok(Math.abs(sub.x - (entry.x + entry.width + 2)) < 1);
+  assert.ok(Math.abs(sub.y - (entry.y - 4)) < 1);
+  // Moving onto another entry closes the submenu and its open mark.
+  await page.locator('.menu[data-level="0"] .mi', { hasText: 'Plain' }).hover();
+  assert.equal(await page.locator('.menu[data-level="1"]').count(), 0);
+  assert.equal(await page.locator('.menu .mi.open').count(), 0);
+
+  // A press outside closes the menus and still reaches what it pressed.
+  await page.evaluate(() => {
+    globalThis.clicked = 0;
+    document.getElementById('gSettingsBtn').addEventListener('click', () => { globalThis.clicked += 1; });
+  });
+  await page.click('#gSettingsBtn');
+  assert.equal(await page.locator('.menu').count(), 0);
+  assert.equal(await page.evaluate(() => globalThis.clicked), 1);
+});
+
+s.test('the form dialog: preview at open and 60 ms after a change, Escape cancels', async (page) => {
+  await inPage(page, ({ form }) => {
+    globalThis.log = [];
+    globalThis.openTest = () => form.openForm({
+      title: 'Blur',
+      okLabel: 'Apply',
+      fields: [
+        { id: 'radius', type: 'range', label: 'Radius', value: 4, min: 0, max: 50 },
+        { id: 'name', type: 'text', label: 'Name <b>', value: 'a "quoted" <name>' },
+        { id: 'tint', type: 'color', label: 'Tint', value: '#ff8800' },
+        { id: 'keep', type: 'check', label: 'Keep', value: true },
+        { id: 'note', type: 'html', html: '<p class="muted" id="note">Hint</p>' },
+      ],
+      preview: (v) => globalThis.log.push(['preview', performance.now(), v.radius]),
+      ok: (v) => globalThis.log.push(['ok', v]),
+      cancel: () => globalThis.log.push(['cancel']),
+    });
+    globalThis.openTest();
+  });
+  const log = () => page.evaluate(() => globalThis.log);
+  assert.deepEqual((await log()).map((e) => e[0]), ['preview'], 'the preview runs once at open');
+  assert.equal(await page.textContent('#fdTitle'), 'Blur');
+  assert.equal(await page.textContent('#fdOk'), 'Apply');
+  assert.equal(await page.isVisible('#fdPreviewWrap'), true);
+  assert.equal(await page.evaluate(() => document.getElementById('formDialog').classList.contains('no-dim')), true);
+  assert.equal(await page.inputValue('#f_name'), 'a "quoted" <name>', 'values are escaped into the markup');
+  assert.match(await page.textContent('#fdBody'), /Name <b>/);
+  assert.equal(await page.isVisible('#note'), true);
+  // 30 ms after opening, the first text input has the focus (not the slider).
+  await page.waitForFunction(() => document.activeElement?.id === 'f_radius_n');
+
+  // Typing into the number box moves the slider; the preview follows 60 ms after the last change.
+  const t0 = await page.evaluate(() => performance.now());
+  await page.fill('#f_radius_n', '9');
+  assert.equal(await page.inputValue('#f_radius'), '9');
+  await page.waitForFunction(() => globalThis.log.length === 2, null, { timeout: 2000 });
+  const [, at, radius] = (await log())[1];
+  assert.equal(radius, 9);
+  assert.ok(at - t0 >= 55, `the preview waited ${at - t0} ms`);
+
+  // Unticked, changes do not preview.
+  await page.uncheck('#fdPreview');
+  await page.fill('#f_radius_n', '12');
+  await page.waitForTimeout(150);
+  assert.equal((await log()).length, 2);
+
+  // Escape runs cancel, not ok.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('formDialog').open);
+  assert.deepEqual((await log()).slice(2), [['cancel']]);
+
+  // The Preview box keeps its state; OK reads the controls; Escape after an OK is still Cancel.
+  await page.evaluate(() => { globalThis.log = []; globalThis.openTest(); });
+  assert.equal(await page.isChecked('#fdPreview'), false);
+  assert.deepEqual(await log(), [], 'no preview at open while the box is unticked');
+  await page.check('#fdPreview');
+  assert.equal((await log()).length, 1, 'ticking runs the preview at once');
+  await page.fill('#f_radius_n', '20');
+  await page.click('#fdOk');
+  await page.waitForFunction(() => globalThis.log.some((e) => e[0] === 'ok'));
+  const ok = (await log()).find((e) => e[0] === 'ok')[1];
+  assert.deepEqual(ok, { radius: 20, name: 'a "quoted" <name>', tint: '#ff8800', keep: true });
+  await page.waitForTimeout(120);
+  assert.equal((await log()).filter((e) => e[0] === 'preview').length, 1, 'no preview runs after the dialog closed');
+
+  await page.evaluate(() => { globalThis.log = []; globalThis.openTest(); });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('formDialog').open);
+  assert.deepEqual((await log()).map((e) => e[0]), ['preview', 'cancel']);
+
+  // Without a preview the box is hidden and the page is dimmed.
+  await inPage(page, ({ form }) => form.openForm({ title: 'Grid', fields: [{ id: 'n', type: 'number', label: 'Size', value: 8 }] }));
+  assert.equal(await page.isVisible('#fdPreviewWrap'), false);
+  assert.equal(await page.evaluate(() => document.getElementById('formDialog').classList.contains('no-dim')), false);
+  await page.click('#fdCancel');
+});
+
+s.test('a dialog dragged by its title bar opens centred again', async (page) => {
+  await inPage(page, ({ form }) => form.openForm({ title: 'Drag me', fields: [{ id: 'a', type: 'text', label: 'A', value: '' }] }));
+  const dlg = page.locator('#formDialog');
+  const before = await dlg.boundingBox();
+  const [x, y] = await centre(page, '#fdTitle');
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x - 150, y - 80, { steps: 5 });
+  await page.mouse.move(x - 250, y - 120, { steps: 5 });
+  await page.mouse.up();
+  const moved = await dlg.boundingBox();
+  assert.ok(Math.abs(moved.x - (before.x - 250)) < 1.5 && Math.abs(moved.y - (before.y - 120)) < 1.5,
+    `moved from ${before.x},${before.y} to ${moved.x},${moved.y}`);
+  // Pressing elsewhere in the dialog does not move it.
+  await page.mouse.click(moved.x + moved.width / 2, moved.y + moved.height - 10);
+  assert.deepEqual(await dlg.boundingBox(), moved);
+  await page.click('#fdCancel');
+  await inPage(page, ({ form }) => form.openForm({ title: 'Drag me', fields: [] }));
+  const again = await dlg.boundingBox();
+  assert.ok(Math.abs(again.x + again.width / 2 - 700) < 1.5, 'centred horizontally');
+  assert.ok(Math.abs(again.y + again.height / 2 - 430) < 1.5, 'centred vertically');
+});
+
+s.test('the toast shows for its time, a new one restarts it, and it stays above dialogs', async (page) => {
+  const showing = () => page.evaluate(() => document.getElementById('toast').classList.contains('show'));
+  await inPage(page, ({ toast }) => toast.toast('First', 300));
+  assert.equal(await showing(), true);
+  assert.equal(await page.textContent('#toast'), 'First');
+  await page.waitForTimeout(200);
+  await inPage(page, ({ toast }) => toast.toast('Second', 300));
+  await page.waitForTimeout(200);   // 400 ms after the first: it would have gone
+  assert.equal(await showing(), true);
+  assert.equal(await page.textContent('#toast'), 'Second');
+  await page.waitForTimeout(250);
+  assert.equal(await showing(), false);
+
+  // Above an open modal dialog: the backdrop does not darken it.
+  await inPage(page, ({ toast }) => toast.toast('On top', 3000));
+  await page.waitForTimeout(350);   // the fade-in
+  const tb = await page.locator('#toast').boundingBox();
+  const [px, py] = [Math.round(tb.x + tb.width / 2), Math.round(tb.y + tb.height * 0.25)];
+  const alone = await screenPixel(page, px, py);
+  await inPage(page, ({ form, toast }) => {
+    form.openForm({ title: 'Under the toast', fields: [] });
+    toast.toast('On top', 3000);
+  });
+  await page.waitForTimeout(100);
+  const overDialog = await screenPixel(page, px, py);
+  assert.ok(alone.every((v, i) => Math.abs(v - overDialog[i]) <= 2), `${alone} vs ${overDialog}`);
+  const box = await page.locator('#toast').boundingBox();
+  assert.ok(Math.abs(860 - (box.y + box.height) - 34) < 1.5, 'sits 34 px above the bottom');
+});
+
+s.test('the toast keeps 2600 ms unless given', async (page) => {
+  await page.clock.install();
+  const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
+  await page.goto(s.host.url);
+  await booted;
+  await page.clock.pauseAt(Date.now() + 1000);   // time moves only when the test says so
+  const showing = () => page.evaluate(() => document.getElementById('toast').classList.contains('show'));
+  await inPage(page, ({ toast }) => toast.toast('Saved'));
+  await page.clock.runFor(2590);
+  assert.equal(await showing(), true);
+  await page.clock.runFor(20);
+  assert.equal(await showing(), false);
+}, { open: false });
+
+// The review screenshots: the gallery and the studio frame in both themes.
+// They are kept for people to look at, not compared.
+async function showGallery(page) {
+  await page.evaluate(() => {
+    document.getElementById('studio').classList.add('hidden');
+    document.getElementById('gallery').classList.remove('hidden');
+    const grid = document.getElementById('projectGrid');
+    if (grid.querySelector('.card')) return;
+    // Until the gallery lists projects itself, sample cards show the look.
+    const thumb = (hue) => {
+      const c = document.createElement('canvas');
+      c.width = 320; c.height = 240;
+      const x = c.getContext('2d');
+      const g = x.createLinearGradient(0, 0, 320, 240);
+      g.addColorStop(0, `hsl(${hue},80%,72%)`);
+      g.addColorStop(1, `hsl(${hue + 50},70%,42%)`);
+      x.fillStyle = g;
+      x.fillRect(0, 0, 320, 240);
+      x.fillStyle = 'rgba(255,255,255,.6)';
+      x.beginPath(); x.arc(160, 120, 60, 0, Math.PI * 2); x.fill();
+      return c.toDataURL('image/jpeg');
+    };
+    grid.innerHTML = '<div class="card new"><div class="tile"><span class="plus">＋</span></div><div class="card-name"><span class="name">New canvas</span></div></div>' +
+      [['Sunset study', 20], ['A portrait with a very long name that gets cut', 210], ['Forest', 110]].map(([n, h]) =>
+        `<div class="card"><div class="tile"><img alt="" src="${thumb(h)}"></div><div class="card-name"><span class="name">${n}</span><button class="more" title="More">⋯</button></div><div class="card-sub">2048×1536 · 14/12/2026</div></div>`).join('');
+    document.getElementById('folderPath').textContent = '/home/artist/Documents/Ombrel Projects';
+  });
+}
+
+async function showStudio(page) {
+  await page.evaluate(() => {
+    const handle = globalThis.__ombrel;
+    if (handle && !handle.state.state.doc) {
+      handle.project.newDoc('Untitled artwork', 1200, 900, '#ffffff');
+      const layer = handle.state.state.doc.layers.at(-1);
+      const ctx = handle.state.canvases.get(layer.id).getContext('2d');
+      ctx.fillStyle = '#f2780f';
+      ctx.beginPath(); ctx.arc(600, 450, 220, 0, Math.PI * 2); ctx.fill();
+      handle.render.requestRender();
+    } else if (!handle) {
+      document.getElementById('gallery').classList.add('hidden');
+      document.getElementById('studio').classList.remove('hidden');
+    }
+    const bar = document.getElementById('menubar');
+    if (!bar.children.length) {
+      bar.innerHTML = ['File', 'Edit', 'Layer', 'Filter', 'Select', 'Snap', 'Colour', 'Brush', 'View', 'Animation', 'Tool', 'Window', 'Help']
+        .map((n) => `<button type="button">${n}</button>`).join('');
+    }
+  });
+  await page.waitForTimeout(300);
+}
+
+for (const mode of ['light', 'dark']) {
+  s.test(`review screenshots in the ${mode} theme`, async (page) => {
+    await page.evaluate((m) => { document.body.dataset.mode = m; }, mode);
+    await showGallery(page);
+    await page.waitForTimeout(100);
+    await saveShot(page, `gallery-${mode}`);
+    await showStudio(page);
+    await saveShot(page, `studio-${mode}`);
+    // A menu with a submenu and the form dialog with a gel drop-down, over the studio.
+    await inPage(page, ({ menu, form }) => {
+      form.openForm({
+        title: 'Layer properties',
+        fields: [
+          { id: 'name', type: 'text', label: 'Name', value: 'Layer 1' },
+          { id: 'opacity', type: 'range', label: 'Opacity', value: 80, min: 0, max: 100 },
+          { id: 'blend', type: 'select', label: 'Blending', value: 'multiply', options: [['normal', 'Normal'], ['multiply', 'Multiply'], ['screen', 'Screen']] },
+          { id: 'lock', type: 'check', label: 'Lock', value: false },
+        ],
+        preview: () => {},
+        ok: () => {},
+      });
+    });
+    await page.click('#f_blend + .gsel');
+    await page.waitForTimeout(100);
+    await saveShot(page, `dialog-${mode}`);
+    await page.keyboard.press('Escape');
+    await page.click('#fdCancel');
+    await inPage(page, ({ menu, toast }) => {
+      menu.showMenu([
+        { label: 'Undo', key: 'Ctrl+Z', action: () => {} },
+        { label: 'Redo', key: 'Ctrl+Y', disabled: true },
+        '-',
+        { label: 'Dark mode', check: () => document.body.dataset.mode === 'dark' },
+        { label: 'Export', sub: [{ label: 'PNG…' }, { label: 'JPEG…' }] },
+      ], 200, 40);
+      toast.toast('Saved to /home/artist/Documents/Ombrel Projects/Untitled artwork.brv', 5000);
+    });
+    await page.locator('.menu .mi', { hasText: 'Export' }).hover();
+    await page.waitForTimeout(300);
+    await saveShot(page, `menu-${mode}`);
+  });
+}
