@@ -30,6 +30,15 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   fs::create_directories(folders->app_data, ignored);
 
+  // One copy per user: a second launch hands its arguments and working
+  // folder to the running copy and ends here.
+  const fs::path cwd = fs::current_path(ignored);
+  auto instance = platform::claim_single_instance(platform::runtime_folder(folders->app_data), kAppId, {args, cwd});
+  if (instance.handed_over) return 0;
+  if (!instance.guard) {
+    std::cerr << "Ombrel couldn't check for a running copy: " << instance.error.message() << std::endl;
+  }
+
   std::shared_ptr<platform::WindowShell> shell;
   std::shared_ptr<platform::Desktop> desktop;
   if (platform::window_wanted()) {
@@ -49,11 +58,17 @@ int main(int argc, char** argv) {
   auto shared = make_shared_state(*folders, port, desktop);
   server.start(shared);
 
-  if (const fs::path file = find_project_argument(args, fs::current_path(ignored)); !file.empty()) {
+  if (const fs::path file = find_project_argument(args, cwd); !file.empty()) {
     announce_file(*shared, file);
+  }
+  if (instance.guard) {
+    instance.guard->listen([shared](const platform::SecondLaunch& launch) {
+      handle_second_launch(*shared, launch.args, launch.cwd);
+    });
   }
 
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  std::cout << "Ombrel is serving at " << url << std::endl;
   if (shell) {
     shell->set_close_handler([shared] { return handle_close_request(shared); });
     std::string error;
@@ -62,7 +77,6 @@ int main(int argc, char** argv) {
     }
     shell->run();
   } else {
-    std::cout << "Ombrel is serving at " << url << std::endl;
     platform::wait_for_termination_signal();
   }
   // Request threads (a long poll, an assistant run) end with the process;

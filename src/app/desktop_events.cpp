@@ -66,4 +66,9 @@ fs::path find_project_argument(const std::vector<std::string>& argv, const fs::p
   return {};
 }
 
+void handle_second_launch(Shared& shared, const std::vector<std::string>& argv, const fs::path& cwd) {
+  if (shared.desktop && shared.desktop->has_window()) shared.desktop->raise_main_window();
+  if (const fs::path file = find_project_argument(argv, cwd); !file.empty()) announce_file(shared, file);
+}
+
 }  // namespace ombrel

@@ -29,4 +29,10 @@ bool announce_file(Shared& shared, const fs::path& file);
 // against `cwd`. Empty when there is none.
 fs::path find_project_argument(const std::vector<std::string>& argv, const fs::path& cwd);
 
+// A second launch of the program: brings the main window forward and
+// announces the first project file among its arguments. A relative path is
+// resolved against the second copy's own working folder `cwd`, where the
+// person typed it.
+void handle_second_launch(Shared& shared, const std::vector<std::string>& argv, const fs::path& cwd);
+
 }  // namespace ombrel

@@ -79,6 +79,56 @@ ChildResult run_child(const ChildSpec& spec, std::error_code& ec);
 // This process's environment as a map.
 std::map<std::string, std::string> current_environment();
 
+// ---- Assistant tool --------------------------------------------------------
+
+// Where this platform looks for the assistant's command-line tool (Claude
+// Code). The search itself (order, version comparison) is portable; these are
+// the places and names it is given.
+struct ClaudePlaces {
+  std::optional<std::string> override_path;   // OMBREL_CLAUDE_EXE when set
+  std::vector<fs::path> installed;            // copies the official installers make, in order
+  std::vector<fs::path> versioned_roots;      // folders of ROOT/*/claude-code/VERSION/EXE
+  std::string versioned_exe;                  // EXE inside a version folder
+  std::vector<fs::path> search_path;          // the executable search path, in order
+  std::vector<std::string> search_names;      // names tried in each search-path folder
+};
+ClaudePlaces claude_places();
+// True when `path` is a file this platform can start as a program.
+bool is_program_file(const fs::path& path);
+
+// Opens a terminal window titled `title` that runs `command` (argv[0] first,
+// no shell) with `banner` lines printed before it. Returns the empty text, or
+// a message when no terminal emulator is installed or it cannot be started.
+std::string open_terminal(const std::string& title, const std::vector<std::string>& banner,
+                              const std::vector<std::string>& command);
+
+// ---- Single instance -------------------------------------------------------
+
+// What a second launch hands to the running copy.
+struct SecondLaunch {
+  std::vector<std::string> args;   // its whole argument list, program path first
+  fs::path cwd;                    // its working folder
+};
+
+// The running copy's hold on the single instance: keeps the lock and answers
+// later launches until it is destroyed.
+class InstanceGuard {
+ public:
+  virtual ~InstanceGuard() = default;
+  // Starts answering second launches; `on_launch` runs on a listener thread.
+  virtual void listen(std::function<void(const SecondLaunch&)> on_launch) = 0;
+};
+
+struct InstanceClaim {
+  std::unique_ptr<InstanceGuard> guard;   // set when this copy is the first
+  bool handed_over = false;               // another copy runs and took `launch`
+  std::error_code error;                  // neither could be done
+};
+
+// Claims the single instance keyed on `app_id` in `folder`, or hands `launch`
+// to the copy that holds it.
+InstanceClaim claim_single_instance(const fs::path& folder, const std::string& app_id, const SecondLaunch& launch);
+
 // ---- Window shell ------------------------------------------------------------
 
 // Result of the folder chooser: a path, nothing (cancelled), or an error text.

@@ -1,0 +1,187 @@
+#include "server/claude_runner.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "server/claude_locator.h"
+#include "server/request.h"
+#include "util/base64.h"
+#include "util/text.h"
+
+namespace ombrel::server {
+namespace {
+
+constexpr std::size_t kDetailTail = 1200;
+
+nlohmann::json failure(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trim(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The last `count` characters (Unicode scalar values) of valid UTF-8 text.
+std::string last_characters(const std::string& text, std::size_t count) {
+  std::size_t seen = 0;
+  std::size_t i = text.size();
+  while (i > 0) {
+    --i;
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++seen == count) return text.substr(i);
+  }
+  return text;
+}
+
+std::int64_t now_millis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+const std::string& system_prompt() {
+  static const std::string prompt =
+      std::string(R"PROMPT(You are the AI assistant inside Ombrel, a digital painting app. The user is an artist.
+You can SEE their artwork: use the Read tool on the PNG file named in the message. Then answer with ONE JSON object
+inside a ```json code block, and nothing after it. Shape:
+{"message": "short friendly note to the artist about what you did",
+ "ops": [ ...edits, applied in order... ]}
+Coordinates are in REAL canvas pixels (the canvas size is given; the PNG you see may be scaled down).
+Edit ops you can use ("layer" is a layer name; "@new" = the layer you just made; omit it for the AI target layer):
+- {"op":"new_layer","name":"Sky","below":"Layer 1"}   (below/above optional; else goes on top)
+- {"op":"draw_svg","layer":"Sky","svg":"<svg xmlns=')PROMPT") +
+      "http://www.w3.org/2000/svg" +
+      std::string(R"PROMPT(' width='W' height='H' viewBox='0 0 W H'>...</svg>","mode":"normal"}
+    paint vector art onto a layer. Use gradients, paths, filters (feGaussianBlur, feTurbulence) for painterly looks.
+    mode: normal | source-atop (paint only on existing pixels: recolour/shade) | destination-out (erase where you paint)
+          | multiply | screen | overlay | soft-light | color | hue | luminosity
+- {"op":"filter","layer":"Layer 1","css":"hue-rotate(20deg) saturate(1.3) brightness(0.9) contrast(1.1) blur(2px) grayscale(1) sepia(0.5) invert(1)"}
+- {"op":"fill","layer":"Paper","color":"#fdf6e3"}          (fill the whole layer)
+- {"op":"clear","layer":"Sketch"}
+- {"op":"transform","layer":"Cat","dx":0,"dy":0,"scale":1,"rotate":0,"flipX":false,"flipY":false}  (rotate in degrees, around the canvas centre)
+- {"op":"set_layer","layer":"Cat","opacity":0.8,"blend":"multiply","visible":true,"rename":"Cat 2"}
+- {"op":"delete_layer","layer":"Old"}
+- {"op":"set_color","color":"#ff8800"}   (sets the artist's brush colour)
+Rules: respect the artist's style. Prefer adding things on NEW layers so nothing is lost. If a selection box is given,
+keep your changes inside it. If the artist only asks a question or wants feedback, reply with "ops": [].
+Never use <image>, <foreignObject>, <script>, or external links in SVG. Keep each SVG under 60 KB.)PROMPT");
+  return prompt;
+}
+
+std::string chat_key(std::string_view chat_id) {
+  std::string key;
+  for (char c : chat_id) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (keep && key.size() < 40) key.push_back(c);
+  }
+  return key.empty() ? "x" : key;
+}
+
+bool model_allowed(std::string_view model) {
+  if (model.empty()) return false;
+  for (char c : model) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> claude_arguments(const std::string& model, const std::optional<std::string>& resume) {
+  std::vector<std::string> args{"-p",         "--output-format", "json", "--allowedTools", "Read", "--max-turns", "6",
+                                "--append-system-prompt", system_prompt()};
+  if (model_allowed(model)) {
+    args.push_back("--model");
+    args.push_back(model);
+  }
+  if (resume) {
+    args.push_back("--resume");
+    args.push_back(*resume);
+  }
+  return args;
+}
+
+std::map<std::string, std::string> claude_environment(std::map<std::string, std::string> env) {
+  std::erase_if(env, [](const auto& entry) {
+    const std::string& name = entry.first;
+    return name.rfind("CLAUDE_CODE_", 0) == 0 || name == "CLAUDECODE" || name == "ANTHROPIC_API_KEY";
+  });
+  return env;
+}
+
+std::string claude_message(const std::string& prompt, const std::string& picture_name) {
+  return prompt + "\n\nThe current artwork is in the file ./" + picture_name + " (read it with the Read tool).";
+}
+
+nlohmann::json reply_from_run(const platform::ChildResult& run, std::optional<std::string>& session_id) {
+  session_id.reset();
+  const nlohmann::json result = nlohmann::json::parse(run.out, nullptr, false);
+  // Only an object is a result; anything else is explained like unreadable output.
+  if (result.is_discarded() || !result.is_object()) {
+    std::string detail = trim(util::to_valid_utf8(run.err));
+    if (detail.empty()) detail = trim(util::to_valid_utf8(run.out));
+    if (detail.empty()) {
+      detail = "Claude Code stopped (code " + (run.exit_code >= 0 ? std::to_string(run.exit_code) : "?") + ").";
+    }
+    return failure(last_characters(detail, kDetailTail));
+  }
+  if (const auto it = result.find("session_id"); it != result.end() && it->is_string()) {
+    session_id = it->get<std::string>();
+  }
+  const std::string text = json_text(result, "result");
+  const std::string lower = util::ascii_lower(text);
+  for (const char* sign : {"not logged in", "please run /login", "invalid api key"}) {
+    if (lower.find(sign) != std::string::npos) return {{"ok", false}, {"needsLogin", true}, {"error", kLoginReply}};
+  }
+  if (const auto it = result.find("is_error"); it != result.end() && *it == true) {
+    return failure(text.empty() ? kErrorResultReply : text);
+  }
+  return {{"ok", true}, {"text", text}};
+}
+
+nlohmann::json run_claude(Shared& shared, const std::string& prompt, const std::string& picture,
+                          const std::string& chat_id, const std::string& model) {
+  const fs::path exe = locate_claude();
+  if (exe.empty()) return failure(kMissingToolReply);
+
+  const fs::path work = shared.temp_folder / "ombrel-ai" / chat_key(chat_id);
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  if (ec) return failure(ec.message());
+
+  const std::string picture_name = "canvas-" + std::to_string(now_millis()) + ".png";
+  std::string png, decode_error;
+  if (!util::base64_decode(trim(picture), png, decode_error)) return failure(kBadPictureReply);
+  {
+    // A picture that cannot be written still lets the text request go on.
+    std::ofstream file(work / picture_name, std::ios::binary);
+    file.write(png.data(), static_cast<std::streamsize>(png.size()));
+  }
+
+  std::optional<std::string> resume;
+  {
+    std::lock_guard lock(shared.conversations_mutex);
+    if (const auto it = shared.conversations.find(chat_id); it != shared.conversations.end()) resume = it->second;
+  }
+
+  platform::ChildSpec spec;
+  spec.program = exe;
+  spec.args = claude_arguments(model, resume);
+  spec.env = claude_environment(platform::current_environment());
+  spec.cwd = work;
+  spec.input = claude_message(prompt, picture_name);
+  spec.limit = shared.timings.claude_limit;
+  const platform::ChildResult run = platform::run_child(spec, ec);
+  if (ec) return failure(kStartFailurePrefix + ec.message());
+
+  std::optional<std::string> session;
+  nlohmann::json reply = reply_from_run(run, session);
+  if (session) {
+    std::lock_guard lock(shared.conversations_mutex);
+    shared.conversations[chat_id] = *session;
+  }
+  return reply;
+}
+
+}  // namespace ombrel::server
