@@ -64,7 +64,7 @@ export const view = { scale: 1, rot: 0, flip: false, tx: 0, ty: 0 };
 
 // Work canvases of the document's size (made by core/render.js):
 // view (the #view element), scratchA, scratchB, strokeCanvas.
-export const work = { view: null, scratchA: null, scratchB: null, strokeCanvas: null };
+export const work = { view: null, scratchA: null, scratchB: null, strokeCanvas: null, below: null }; // below: paint/below-cache.js
 
 // Functions run after every history push and when a layer is made active.
 export const afterChangeHooks = [];

@@ -1,11 +1,12 @@
 // Compositing: the work canvases, the live preview of one layer, the layer
 // stack drawn with opacity, blend modes and clipping groups, the flattened
 // picture, and on-screen renders coalesced to one per display frame.
-import { state, prefs, anim, work, hooks } from '../state.js';
+import { state, prefs, anim, work, hooks, hist } from '../state.js';
 import { newCanvas } from './canvas.js';
 import { cv } from './document.js';
 import { compositePlan, compositeOpFor } from './composite-plan.js';
 import { scheduleNav } from './navigator.js';
+import { belowSteps, BelowCache } from '../paint/below-cache.js';
 
 export { compositeOpFor };
 
@@ -90,7 +91,16 @@ export function compositeTo(ctx, { display = false } = {}) {
   ctx.globalAlpha = 1;
   ctx.globalCompositeOperation = 'source-over';
   ctx.clearRect(0, 0, doc.width, doc.height);
-  for (const step of plan) {
+  const below = display ? belowPreview(plan, layers, doc) : null;
+  if (below) ctx.drawImage(below.canvas, 0, 0);
+  drawSteps(ctx, below ? plan.slice(below.count) : plan, layers, doc);
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+}
+
+// Draws composite steps onto a context, bottom first.
+function drawSteps(ctx, steps, layers, doc) {
+  for (const step of steps) {
     const layer = layers[step.index];
     if (step.clipTo === null) {
       ctx.globalAlpha = step.alpha;
@@ -113,8 +123,24 @@ export function compositeTo(ctx, { display = false } = {}) {
     setOp(ctx, step.blend);
     ctx.drawImage(scratchB, 0, 0);
   }
-  ctx.globalAlpha = 1;
-  ctx.globalCompositeOperation = 'source-over';
+}
+
+// While a live preview lasts, the layers below the previewed layer's group
+// are composited once and reused each frame until anything below changes
+// (their steps, the document's size, or the history); null when not worth it.
+function belowPreview(plan, layers, doc) {
+  const lp = state.livePreview;
+  if (!lp) return null;
+  const at = layers.findIndex((l) => l.id === lp.id);
+  if (at < 0) return null;
+  const { count, key } = belowSteps(plan, layers, at);
+  if (count < 2) return null;
+  if (!work.below) work.below = new BelowCache((w, h) => newCanvas(w, h));
+  const top = hist.undo.length ? hist.undo[hist.undo.length - 1] : null;
+  const sig = { preview: lp, key, w: doc.width, h: doc.height, top, undo: hist.undo.length, redo: hist.redo.length };
+  const head = plan.slice(0, count);
+  const { canvas } = work.below.get(sig, (c) => drawSteps(c, head, layers, doc));
+  return { canvas, count };
 }
 
 // A new document-sized canvas with the composite, without display rules.
