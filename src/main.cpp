@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/close_handshake.h"
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
     if (!shell->create_main_window({kProductName, 1500, 920, 900, 600, url}, error)) {
       fail("Ombrel couldn't start", error);
     }
+    // A termination signal (logout, `kill`) closes the window without asking.
+    std::thread([shell] {
+      platform::wait_for_termination_signal();
+      shell->destroy_main_window();
+    }).detach();
     shell->run();
   } else {
     platform::wait_for_termination_signal();

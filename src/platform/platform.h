@@ -41,6 +41,13 @@ std::error_code write_file_synced(const fs::path& path, std::string_view data);
 // Flushes a folder's entries (a rename inside it) to the disk.
 std::error_code sync_folder(const fs::path& folder);
 
+// Reserves a new file in `folder` for a download suggested as `suggested`:
+// only its last path component is used, and " (1)", " (2)", ... go before
+// the extension while the name is taken. The empty file is created so that a
+// second download at the same moment picks another name.
+std::optional<fs::path> reserve_download_file(const fs::path& folder, const std::string& suggested,
+                                              std::error_code& ec);
+
 // ---- Sockets ---------------------------------------------------------------
 
 // Options for the server's listening socket: address reuse only, so that a

@@ -3,6 +3,9 @@
 // threads are marshalled there and wait for the result when they need one.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#include <glib-unix.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <future>
@@ -28,6 +31,75 @@ void run_on_gtk_thread(std::function<void()> fn) {
 bool env_on(const char* name) {
   const char* v = std::getenv(name);
   return v && std::string_view(v) == "1";
+}
+
+// Saves a download from the page into the download folder under a name of
+// its own; the page's project copies, palettes and brushes arrive this way.
+gboolean decide_download_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  std::error_code ec;
+  const auto file = reserve_download_file(download_folder(), suggested ? suggested : "", ec);
+  if (!file) {
+    g_printerr("Ombrel couldn't save a download: %s\n", ec.message().c_str());
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  gchar* uri = g_filename_to_uri(file->c_str(), nullptr, nullptr);
+  // The reserved empty file is ours to replace.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+// A download that fails leaves no empty reserved file behind.
+void download_failed(WebKitDownload* download, GError*, gpointer) {
+  const gchar* uri = webkit_download_get_destination(download);
+  if (!uri) return;
+  gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+  if (!path) return;
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0) fs::remove(path, ec);
+  g_free(path);
+}
+
+void download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_download_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(download_failed), nullptr);
+}
+
+// window.open from the page (printing opens one) gets a window of its own
+// with a web view related to the opener's, so that they share the session.
+GtkWidget* create_popup_view(WebKitWebView* opener, WebKitNavigationAction*, gpointer);
+
+void show_popup(WebKitWebView* view, gpointer) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Ombrel");
+  gtk_window_set_default_size(GTK_WINDOW(window), 900, 700);
+  gtk_window_set_icon_name(GTK_WINDOW(window), "com.tolmere.ombrel");
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // window.close() from the popup's page closes its window.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  gtk_widget_show_all(window);
+}
+
+GtkWidget* create_popup_view(WebKitWebView* opener, WebKitNavigationAction*, gpointer) {
+  GtkWidget* view = webkit_web_view_new_with_related_view(opener);
+  g_signal_connect(view, "create", G_CALLBACK(create_popup_view), nullptr);
+  g_signal_connect(view, "ready-to-show", G_CALLBACK(show_popup), nullptr);
+  return view;
+}
+
+// Test runs read page loads on standard output.
+void report_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_FINISHED) {
+    const gchar* uri = webkit_web_view_get_uri(view);
+    g_print("ombrel: page loaded %s\n", uri ? uri : "");
+  }
+}
+
+gboolean report_load_failure(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  g_print("ombrel: page failed to load %s: %s\n", uri ? uri : "", error ? error->message : "");
+  return FALSE;
 }
 
 class GtkShell final : public WindowShell {
@@ -68,6 +140,13 @@ class GtkShell final : public WindowShell {
                      }),
                      nullptr);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(view_, "create", G_CALLBACK(create_popup_view), nullptr);
+    g_signal_connect(webkit_web_view_get_context(view_), "download-started", G_CALLBACK(download_started), nullptr);
+    if (env_on("OMBREL_WEBVIEW_CONSOLE")) {
+      g_signal_connect(view_, "load-changed", G_CALLBACK(report_load), nullptr);
+      g_signal_connect(view_, "load-failed", G_CALLBACK(report_load_failure), nullptr);
+    }
+    // File inputs of the page use WebKit's own handler, the GTK file chooser.
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                        auto* shell = static_cast<GtkShell*>(self);
@@ -83,7 +162,17 @@ class GtkShell final : public WindowShell {
                        gtk_main_quit();
                      }),
                      this);
-    webkit_web_view_load_uri(view_, options.url.c_str());
+    // Desktop tests: a blank page keeps the page's own close handling out of
+    // the way, and SIGUSR2 asks to close the window as its close button does.
+    const bool blank = env_on("OMBREL_TEST_BLANK_PAGE");
+    webkit_web_view_load_uri(view_, blank ? "about:blank" : options.url.c_str());
+    if (env_on("OMBREL_TEST_HOOKS")) {
+      g_unix_signal_add(SIGUSR2, +[](gpointer self) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(self);
+        if (shell->window_) gtk_window_close(shell->window_);
+        return G_SOURCE_CONTINUE;
+      }, this);
+    }
     gtk_widget_show_all(GTK_WIDGET(window_));
     window_alive_ = true;
     return true;
