@@ -134,7 +134,7 @@ s.test('the layer write rule: the eraser removes from an alpha-locked layer, col
     const at = (x) => Array.from(ctx.getImageData(x, 10, 1, 1).data);
     H.pxOp(layer, (c) => { c.globalCompositeOperation = R.compositeOpFor(layer, false); c.fillStyle = '#0000ff'; c.fillRect(0, 0, 80, 20); });
     const painted = [at(10), at(60)];
-    H.pxOp(layer, (c) => { c.globalCompositeOperation = R.compositeOpFor(layer, true); c.fillRect(0, 0, 20, 20); });
+    H.pxOp(layer, (c) => { c.globalCompositeOperation = R.compositeOpFor(layer, true); c.fillStyle = '#000000'; c.fillRect(0, 0, 20, 20); });
     return { painted, erased: at(10), kept: at(30) };
   });
   assert.ok(close(out.painted[0], [0, 0, 255, 128]), `painted ${out.painted[0]}`);
