@@ -64,7 +64,12 @@ export const view = { scale: 1, rot: 0, flip: false, tx: 0, ty: 0 };
 
 // Work canvases of the document's size (made by core/render.js):
 // view (the #view element), scratchA, scratchB, strokeCanvas.
-export const work = { view: null, scratchA: null, scratchB: null, strokeCanvas: null, below: null }; // below: paint/below-cache.js
+export const work = {
+  view: null, scratchA: null, scratchB: null, strokeCanvas: null,
+  below: null,        // composite of the layers below a previewed group (paint/below-cache.js)
+  scratchAFor: null,  // the live preview whose layer scratchA holds, for partial redraws
+  scratchASize: '',   // the document size scratchA was filled at
+};
 
 // Functions run after every history push and when a layer is made active.
 export const afterChangeHooks = [];

@@ -229,49 +229,78 @@ s.test('holding still after a loop turns it into an ellipse', async (page) => {
   assert.equal(await undoCount(page), 1);
 });
 
-s.test('a second finger 100 ms into a touch stroke cancels it', async (page) => {
-  const at = await studio(page, 300, 200);
-  await setTool(page, 'brush');
-  await page.evaluate(() => {
-    window.__downs = [];
-    document.getElementById('viewport').addEventListener('pointerdown', () => __downs.push(performance.now()));
+// Touch timing rules are checked on the events' own times; on a machine too
+// busy to deliver the touches within the time limits a test tries again.
+async function withTouchTiming(page, attempts, run) {
+  for (let k = 0; k < attempts; k++) {
+    await page.evaluate(() => {
+      window.__downs = [];
+      window.__ups = [];
+      const vp = document.getElementById('viewport');
+      vp.addEventListener('pointerdown', (e) => __downs.push(e.timeStamp));
+      vp.addEventListener('pointerup', (e) => __ups.push(e.timeStamp));
+    });
+    const ok = await run();
+    if (ok) return true;
+  }
+  return false;
+}
+
+s.test('a second finger 100 ms into a touch stroke cancels it', async (page, t) => {
+  const done = await withTouchTiming(page, 3, async () => {
+    const at = await studio(page, 300, 200);
+    await setTool(page, 'brush');
+    const tp = await touch(page);
+    await tp.send('touchStart', [[at.x + 50, at.y + 50]]);
+    await tp.send('touchMove', [[at.x + 110, at.y + 70]]);
+    await page.waitForTimeout(50);
+    await tp.send('touchStart', [[at.x + 110, at.y + 70], [at.x + 200, at.y + 150]]);
+    await tp.send('touchMove', [[at.x + 112, at.y + 72], [at.x + 240, at.y + 170]]);
+    await tp.send('touchEnd', []);
+    await tp.detach();
+    await nextFrames(page);
+    const gap = await page.evaluate(() => __downs[1] - __downs[0]);
+    if (!(gap < 300)) return false;
+    assert.equal(await undoCount(page), 0, 'nothing committed');
+    assert.equal(maxAlpha(await layerPixels(page)), 0);
+    assert.equal(await page.evaluate(() => __ombrel.state.state.livePreview), null);
+    assert.equal(await page.evaluate(() => __ombrel.state.state.busyStroke), false);
+    return true;
   });
-  const t = await touch(page);
-  await t.send('touchStart', [[at.x + 50, at.y + 50]]);
-  await t.send('touchMove', [[at.x + 110, at.y + 70]]);
-  await page.waitForTimeout(50);
-  await t.send('touchStart', [[at.x + 110, at.y + 70], [at.x + 200, at.y + 150]]);
-  await t.send('touchMove', [[at.x + 112, at.y + 72], [at.x + 240, at.y + 170]]);
-  await t.send('touchEnd', []);
-  await nextFrames(page);
-  const gap = await page.evaluate(() => __downs[1] - __downs[0]);
-  assert.ok(gap < 300, `the second finger landed ${gap} ms into the stroke (the machine is too slow for this test)`);
-  assert.equal(await undoCount(page), 0, 'nothing committed');
-  assert.equal(maxAlpha(await layerPixels(page)), 0);
-  assert.equal(await page.evaluate(() => __ombrel.state.state.livePreview), null);
-  assert.equal(await page.evaluate(() => __ombrel.state.state.busyStroke), false);
+  if (!done) t.skip('the machine could not deliver two touches within 300 ms');
 });
 
-s.test('a two-finger tap undoes and a three-finger tap redoes', async (page) => {
-  const at = await studio(page, 300, 200);
-  await setTool(page, 'brush');
-  await page.mouse.move(at.x + 20, at.y + 20);
-  await page.mouse.down();
-  await page.mouse.move(at.x + 120, at.y + 80, { steps: 5 });
-  await page.mouse.up();
-  assert.equal(await undoCount(page), 1);
-  const t = await touch(page);
-  await t.send('touchStart', [[at.x + 100, at.y + 100]]);
-  await t.send('touchStart', [[at.x + 100, at.y + 100], [at.x + 160, at.y + 100]]);
-  await t.send('touchEnd', []);
-  assert.equal(await undoCount(page), 0, 'undone');
-  assert.equal(maxAlpha(await layerPixels(page)), 0);
-  await t.send('touchStart', [[at.x + 100, at.y + 100]]);
-  await t.send('touchStart', [[at.x + 100, at.y + 100], [at.x + 160, at.y + 100]]);
-  await t.send('touchStart', [[at.x + 100, at.y + 100], [at.x + 160, at.y + 100], [at.x + 130, at.y + 150]]);
-  await t.send('touchEnd', []);
-  assert.equal(await undoCount(page), 1, 'redone');
-  assert.ok(maxAlpha(await layerPixels(page)) > 0);
+s.test('a two-finger tap undoes and a three-finger tap redoes', async (page, t) => {
+  const done = await withTouchTiming(page, 3, async () => {
+    const at = await studio(page, 300, 200);
+    await setTool(page, 'brush');
+    await page.mouse.move(at.x + 20, at.y + 20);
+    await page.mouse.down();
+    await page.mouse.move(at.x + 120, at.y + 80, { steps: 5 });
+    await page.mouse.up();
+    assert.equal(await undoCount(page), 1);
+    const tp = await touch(page);
+    const tap = async (pts) => {
+      for (let n = 1; n <= pts.length; n++) await tp.send('touchStart', pts.slice(0, n));
+      await tp.send('touchEnd', []);
+    };
+    // from the last finger landing to the last lift, which is at least the tap's own time
+    const quick = () => page.evaluate(() => __ups[__ups.length - 1] - __downs[__downs.length - 1] < 280);
+    await tap([[at.x + 100, at.y + 100], [at.x + 160, at.y + 100]]);
+    const q1 = await quick();
+    await page.evaluate(() => { __downs.length = 0; __ups.length = 0; });
+    if (!q1) return false;
+    assert.equal(await undoCount(page), 0, 'undone');
+    assert.equal(maxAlpha(await layerPixels(page)), 0);
+    await tap([[at.x + 100, at.y + 100], [at.x + 160, at.y + 100], [at.x + 130, at.y + 150]]);
+    const q2 = await quick();
+    await tp.detach();
+    if (!q2) return false;
+    assert.equal(await undoCount(page), 1, 'redone');
+    assert.ok(maxAlpha(await layerPixels(page)) > 0);
+    return true;
+  });
+  if (!done) t.skip('the machine could not deliver the taps within 280 ms');
 });
 
 s.test('locked and hidden layers refuse with their toasts and record nothing', async (page) => {

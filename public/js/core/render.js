@@ -42,6 +42,7 @@ export function sizeWorkCanvases() {
     c.width = doc.width; // always set: resizing also clears
     c.height = doc.height;
   }
+  w.scratchAFor = null; // scratchA no longer holds any preview's layer
   const d = globalThis.document;
   const stage = d.getElementById('stage');
   if (stage) {
@@ -50,6 +51,16 @@ export function sizeWorkCanvases() {
   }
   const size = d.getElementById('stSize');
   if (size) size.textContent = `${doc.width} × ${doc.height} px`;
+}
+
+// A box {x, y, w, h} cut to the document, or null when nothing is left.
+function clampBox(b, doc) {
+  if (!b) return null;
+  const x = Math.max(0, b.x);
+  const y = Math.max(0, b.y);
+  const w = Math.min(doc.width, b.x + b.w) - x;
+  const h = Math.min(doc.height, b.y + b.h) - y;
+  return w > 0 && h > 0 ? { x, y, w, h } : null;
 }
 
 // The canvas to composite for a layer: its own canvas, or scratchA holding
@@ -63,11 +74,29 @@ export function layerSource(layer) {
   const ctx = scratchA.getContext('2d');
   ctx.globalCompositeOperation = 'source-over';
   ctx.globalAlpha = 1;
-  ctx.clearRect(0, 0, scratchA.width, scratchA.height);
-  ctx.drawImage(cv(layer), 0, 0);
+  // A preview that reports what changed since the last frame (a stroke)
+  // redraws only that part while scratchA still holds this preview's layer.
+  const partial = lp.dirty && work.scratchAFor === lp && work.scratchASize === `${doc.width}x${doc.height}`;
+  const box = partial ? clampBox(lp.dirty(), doc) : null;
+  if (partial && !box) return scratchA;
+  if (box) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(box.x, box.y, box.w, box.h);
+    ctx.clip();
+    ctx.clearRect(box.x, box.y, box.w, box.h);
+    ctx.drawImage(cv(layer), box.x, box.y, box.w, box.h, box.x, box.y, box.w, box.h);
+  } else {
+    if (lp.dirty) lp.dirty();
+    ctx.clearRect(0, 0, scratchA.width, scratchA.height);
+    ctx.drawImage(cv(layer), 0, 0);
+  }
+  work.scratchAFor = lp;
+  work.scratchASize = `${doc.width}x${doc.height}`;
   try {
     lp.draw(ctx);
   } finally {
+    if (box) ctx.restore();
     ctx.globalCompositeOperation = 'source-over';
     ctx.globalAlpha = 1;
     ctx.filter = 'none';

@@ -30,6 +30,7 @@ export function applySnap(p, start, st) {
 
 function clearTarget(st) {
   const c = st.ctx.canvas;
+  if (st.stroke) st.cleared = unionBox(st.cleared, unionBox(st.oldBounds, st.stroke.bounds));
   st.ctx.setTransform(1, 0, 0, 1, 0, 0);
   st.ctx.globalAlpha = 1;
   st.ctx.globalCompositeOperation = 'source-over';
@@ -48,13 +49,24 @@ function unionBox(a, b) {
   return { x0: Math.min(a.x0, b.x0), y0: Math.min(a.y0, b.y0), x1: Math.max(a.x1, b.x1), y1: Math.max(a.y1, b.y1) };
 }
 
-// The document-pixel box every stamp of this press touched so far, or null.
-export function strokeBox(st) {
-  const b = unionBox(st.oldBounds, st.stroke.bounds);
-  if (!b) return null;
+// The document-pixel box {x, y, w, h} that changed on the target since the
+// last call (new stamps, or everything when the target was cleared), or null.
+export function takeDirty(st) {
+  const b = unionBox(st.cleared, st.stroke ? st.stroke.takeFresh() : null);
+  st.cleared = null;
+  return b ? pixelBox(b) : null;
+}
+
+function pixelBox(b) {
   const x = Math.floor(b.x0);
   const y = Math.floor(b.y0);
   return { x, y, w: Math.ceil(b.x1) - x, h: Math.ceil(b.y1) - y };
+}
+
+// The document-pixel box every stamp of this press touched so far, or null.
+export function strokeBox(st) {
+  const b = unionBox(st.oldBounds, st.stroke.bounds);
+  return b ? pixelBox(b) : null;
 }
 
 // Starts a freehand stroke at p. `o`: kind, layer, erase, preset, colour, aa,
@@ -65,7 +77,7 @@ export function beginFreehand(p, o) {
     kind: o.kind, layer: o.layer ?? null, erase: !!o.erase, preset: o.preset, colour: o.colour,
     aa: o.aa, size: o.size, stab: o.stab ?? 0, ctx: o.ctx,
     mirror: o.symmetry === false ? noMirror : mirrorPoints,
-    stroke: null, oldBounds: null,
+    stroke: null, oldBounds: null, cleared: null,
     start: { x: p.x, y: p.y, pr: p.pr },
     smooth: { x: p.x, y: p.y, pr: p.pr },
     raw: [],

@@ -23,6 +23,11 @@ export function evPoint(e) {
   return { x: d.x, y: d.y, pr: pointerPressure(e.pointerType, e.pressure, prefs.pressureGamma), sx: s.x, sy: s.y };
 }
 
+// When an event happened (ms, the clock of performance.now()).
+function eventTime(e) {
+  return e.timeStamp > 0 ? e.timeStamp : performance.now();
+}
+
 function touchPoints() {
   const out = [];
   for (const p of input.pointers.values()) if (p.type === 'touch') out.push(vpPoint(p.x, p.y));
@@ -72,7 +77,8 @@ export function onPointerDown(e) {
     hasDoc: true, type: e.pointerType, touches: touches.length, button: e.button, space: input.spaceDown,
     tool: state.tool, alt: e.altKey, shift: e.shiftKey, hasLastEnd: !!paint.lastStrokeEnd,
   });
-  const now = performance.now();
+  // event times, not handler times: a busy page must not turn a quick tap into a slow one
+  const now = eventTime(e);
   if (act === 'gesture') {
     if (cancelsPress(state.busyStroke, input.strokeStartedAt, now)) cancelTool();
     startGesture(touches[0], touches[1]);
@@ -145,7 +151,7 @@ export function onPointerUp(e) {
     const t = touchPoints();
     if (t.length < 2) {
       endGesture();
-      const act = tapResult(input.tapInfo, performance.now());
+      const act = tapResult(input.tapInfo, eventTime(e));
       input.tapInfo = null;
       if (act === 'redo') redo();
       else if (act === 'undo') undo();

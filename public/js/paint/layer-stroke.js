@@ -11,7 +11,7 @@ import { clipSel } from './selection.js';
 import { DOT_BRUSH } from './brushes.js';
 import { aaFor, ts } from './brush-engine.js';
 import { stabLevelOf } from './stabilizer.js';
-import { beginFreehand, freehandMove, freehandRelease, strokeBox, stopHold } from './freehand.js';
+import { beginFreehand, freehandMove, freehandRelease, strokeBox, stopHold, takeDirty } from './freehand.js';
 
 // The stabilizer level of a preset: its own, or the toolbar's.
 export function stabLevel(preset) {
@@ -65,7 +65,12 @@ export function startLayerStroke(kind, p) {
     ctx: strokeCtx(),
   });
   state.toolState = st;
-  state.livePreview = { id: layer.id, draw: (ctx) => layStroke(ctx, st, ts().opacity) };
+  state.livePreview = {
+    id: layer.id,
+    draw: (ctx) => layStroke(ctx, st, ts().opacity),
+    // the area changed since the last frame, so a frame redraws only that part of the layer
+    dirty: () => takeDirty(st),
+  };
   requestRender();
   return true;
 }

@@ -24,6 +24,15 @@ export function minStep(aa) {
   return aa ? 0.4 : 0.9;
 }
 
+function growBox(b, x, y, e) {
+  if (!b) return { x0: x - e, y0: y - e, x1: x + e, y1: y + e };
+  if (x - e < b.x0) b.x0 = x - e;
+  if (y - e < b.y0) b.y0 = y - e;
+  if (x + e > b.x1) b.x1 = x + e;
+  if (y + e > b.y1) b.y1 = y + e;
+  return b;
+}
+
 // A stroke in progress: call `add` with each input point.
 export class StrokeCore {
   constructor(ctx, preset, colour, size, opts = {}) {
@@ -42,19 +51,20 @@ export class StrokeCore {
     this.n = 0;
     this.dir = { x: 1, y: 0 };
     this.bounds = null;
+    this.fresh = null;
+  }
+
+  // The box of stamps made since the last call (document pixels {x0, y0, x1, y1}), or null.
+  takeFresh() {
+    const f = this.fresh;
+    this.fresh = null;
+    return f;
   }
 
   // Grows the box of touched document pixels by a stamp of reach e around (x, y).
   grow(x, y, e) {
-    const b = this.bounds;
-    if (!b) {
-      this.bounds = { x0: x - e, y0: y - e, x1: x + e, y1: y + e };
-      return;
-    }
-    if (x - e < b.x0) b.x0 = x - e;
-    if (y - e < b.y0) b.y0 = y - e;
-    if (x + e > b.x1) b.x1 = x + e;
-    if (y + e > b.y1) b.y1 = y + e;
+    this.bounds = growBox(this.bounds, x, y, e);
+    this.fresh = growBox(this.fresh, x, y, e);
   }
 
   // Stamp diameter (document pixels) at pressure pr, with the taper of the stamps so far.
