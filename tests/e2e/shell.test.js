@@ -3,7 +3,7 @@
 // review screenshots of the gallery and the studio in both themes.
 
 import assert from 'node:assert/strict';
-import { e2eSuite, saveShot, screenPixel } from './helpers.js';
+import { e2eSuite, saveShot, screenPixel, pen, canvasPixels, pixelAt } from './helpers.js';
 
 const s = e2eSuite();
 
@@ -460,6 +460,36 @@ s.test('the toast keeps 2600 ms unless given', async (page) => {
   await page.clock.runFor(20);
   assert.equal(await showing(), false);
 }, { open: false });
+
+s.test('the harness: pen input arrives as pen pointer events with pressure; canvas pixels read back', async (page) => {
+  await page.evaluate(() => {
+    const pad = document.createElement('canvas');
+    pad.id = 'pad';
+    pad.width = 40; pad.height = 20;
+    pad.style.cssText = 'position: fixed; left: 100px; top: 200px; width: 400px; height: 200px; touch-action: none;';
+    document.body.append(pad);
+    globalThis.seen = [];
+    for (const type of ['pointerdown', 'pointermove', 'pointerup']) {
+      pad.addEventListener(type, (e) => globalThis.seen.push([e.type, e.pointerType, Math.round(e.pressure * 100) / 100, e.clientX, e.clientY]));
+    }
+    const ctx = pad.getContext('2d');
+    ctx.fillStyle = '#f2780f';
+    ctx.fillRect(10, 5, 2, 3);
+  });
+  const p = await pen(page);
+  await p.stroke([[150, 250, 0.2], [200, 260, 0.6], [250, 270, 0.9]]);
+  await p.detach();
+  const seen = await page.evaluate(() => globalThis.seen);
+  assert.deepEqual(seen.map((e) => e.slice(0, 3)), [
+    ['pointerdown', 'pen', 0.2], ['pointermove', 'pen', 0.6], ['pointermove', 'pen', 0.9], ['pointerup', 'pen', 0],
+  ]);
+  assert.deepEqual(seen[1].slice(3), [200, 260]);
+  assert.deepEqual(await pixelAt(page, '#pad', 11, 7), [242, 120, 15, 255]);
+  assert.deepEqual(await pixelAt(page, '#pad', 12, 7), [0, 0, 0, 0]);
+  const block = await canvasPixels(page, '#pad', 10, 5, 2, 3);
+  assert.equal(block.width * block.height * 4, block.data.length);
+  assert.ok(block.data.every((v, i) => v === [242, 120, 15, 255][i % 4]));
+});
 
 // The review screenshots: the gallery and the studio frame in both themes.
 // They are kept for people to look at, not compared.

@@ -83,8 +83,8 @@ function buildRow(entry, level) {
   return row;
 }
 
-// Opens a menu of entries at window position (x, y) at level (0 unless given),
-// kept inside the window, and returns it.
+// Opens a menu of entries (a list, or a function giving one) at window
+// position (x, y) at level (0 unless given), kept inside the window, and returns it.
 export function showMenu(entries, x, y, level = 0) {
   installMenuListeners();
   closeMenus(level);
@@ -92,7 +92,7 @@ export function showMenu(entries, x, y, level = 0) {
   menu.className = 'menu';
   menu.dataset.level = String(level);
   menu.setAttribute('role', 'menu');
-  for (const entry of entries || []) {
+  for (const entry of val(entries) || []) {
     if (entry === '-') {
       const sep = document.createElement('div');
       sep.className = 'sep';
