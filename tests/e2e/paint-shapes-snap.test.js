@@ -1,0 +1,123 @@
+// Quick shapes that follow the pen, the "Shape" switch, and snapped strokes.
+import assert from 'node:assert/strict';
+import { e2eSuite, pen } from './helpers.js';
+import { nextFrames, studio, setTool, layerPixels } from './sel-helpers.js';
+
+const s = e2eSuite();
+
+const alphaAt = (px, x, y) => px.data[(y * px.width + x) * 4 + 3];
+
+// Painted pixels (alpha > 100) as [x, y] pairs.
+function painted(px) {
+  const out = [];
+  for (let y = 0; y < px.height; y++) for (let x = 0; x < px.width; x++) if (alphaAt(px, x, y) > 100) out.push([x, y]);
+  return out;
+}
+
+function settings(page, brush, paint = {}, prefs = {}) {
+  return page.evaluate(({ brush, paint, prefs }) => {
+    const st = __ombrel.state;
+    Object.assign(st.paint.brush, brush);
+    Object.assign(st.paint, paint);
+    Object.assign(st.prefs, prefs);
+  }, { brush, paint, prefs });
+}
+
+s.test('holding still after an open stroke makes a line whose end follows the pen', async (page) => {
+  const at = await studio(page, 300, 200);
+  await setTool(page, 'brush');
+  await settings(page, { size: 4, opacity: 100 }, {}, { stab: 0 });
+  const p = await pen(page);
+  await p.down(at.x + 20, at.y + 100, 0.8);
+  for (let i = 1; i <= 20; i++) await p.move(at.x + 20 + i * 7, at.y + 100 + Math.sin(i) * 6, 0.8);
+  await page.waitForTimeout(800);
+  assert.equal(await page.textContent('#toast'), 'Shape: straight line — keep holding to adjust');
+  // the end now follows the pen, unsnapped and unsmoothed
+  await p.move(at.x + 250, at.y + 30, 0.8);
+  await p.up(at.x + 250, at.y + 30);
+  await nextFrames(page);
+  const px = await layerPixels(page);
+  // the line runs from where the stroke started to where the pen lifted
+  for (const f of [0.1, 0.5, 0.9]) {
+    const x = Math.round(20 + 230 * f);
+    const y = Math.round(100 - 70 * f);
+    let hit = false;
+    for (let dy = -2; dy <= 2; dy++) if (alphaAt(px, x, y + dy) > 100) hit = true;
+    assert.ok(hit, `on the line at ${x},${y}`);
+  }
+  // the wavy stroke passed (97, 94), 17 px below the line: it is gone
+  for (let dx = -1; dx <= 1; dx++) assert.equal(alphaAt(px, 97 + dx, 94), 0, 'the wavy stroke is gone');
+  assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 1);
+});
+
+s.test('with "Shape" off, holding still changes nothing', async (page) => {
+  const at = await studio(page, 300, 200);
+  await setTool(page, 'brush');
+  await settings(page, { size: 4, opacity: 100 }, { quickShape: false }, { stab: 0 });
+  await page.evaluate(() => { document.getElementById('toast').textContent = ''; });
+  const p = await pen(page);
+  await p.down(at.x + 20, at.y + 100, 0.8);
+  for (let i = 1; i <= 20; i++) await p.move(at.x + 20 + i * 7, at.y + 100 + (i % 2) * 20, 0.8);
+  await page.waitForTimeout(800);
+  await p.up(at.x + 160, at.y + 100);
+  assert.equal(await page.textContent('#toast'), '');
+  const px = await layerPixels(page);
+  assert.ok(alphaAt(px, 27, 120) > 100 || alphaAt(px, 27, 119) > 100, 'the zigzag stays');
+});
+
+s.test('a stroke under circle snap stays on its circle, and parallel snap keeps a straight line', async (page) => {
+  const at = await studio(page, 300, 300);
+  await setTool(page, 'brush');
+  await settings(page, { size: 3, opacity: 100 }, { snap: 'circle', snapCenter: null }, { stab: 10 });
+  // starts 100 px right of the centre (150, 150), wanders, and flicks across half the circle
+  await page.mouse.move(at.x + 250, at.y + 150);
+  await page.mouse.down();
+  for (const [x, y] of [[240, 190], [200, 260], [150, 230], [60, 160], [45, 140]]) await page.mouse.move(at.x + x, at.y + y);
+  await page.mouse.up();
+  let px = await layerPixels(page);
+  const dots = painted(px);
+  assert.ok(dots.length > 200, `${dots.length} pixels`);
+  for (const [x, y] of dots) {
+    const r = Math.hypot(x + 0.5 - 150, y + 0.5 - 150);
+    assert.ok(Math.abs(r - 100) < 3.5, `pixel ${x},${y} at radius ${r.toFixed(1)}`);
+  }
+  // the arc is continuous all the way round the lower half
+  for (let a = 5; a <= 175; a += 10) {
+    const x = Math.round(150 + 100 * Math.cos((a * Math.PI) / 180));
+    const y = Math.round(150 + 100 * Math.sin((a * Math.PI) / 180));
+    let hit = false;
+    for (let dy = -2; dy <= 2; dy++) for (let dx = -2; dx <= 2; dx++) if (alphaAt(px, x + dx, y + dy) > 100) hit = true;
+    assert.ok(hit, `arc at ${a}°`);
+  }
+  await page.evaluate(() => __ombrel.history.undo());
+  await settings(page, {}, { snap: 'parallel', snapAngle: 0 });
+  await page.mouse.move(at.x + 30, at.y + 60);
+  await page.mouse.down();
+  for (const [x, y] of [[80, 75], [140, 40], [200, 90], [260, 50]]) await page.mouse.move(at.x + x, at.y + y, { steps: 3 });
+  await page.mouse.up();
+  px = await layerPixels(page);
+  for (const [, y] of painted(px)) assert.ok(Math.abs(y + 0.5 - 60) <= 2.5, `row ${y}`);
+  assert.ok(alphaAt(px, 250, 59) > 100 || alphaAt(px, 250, 60) > 100, 'reaches the release');
+});
+
+s.test('Shift+Alt sets the snap centre, and a Shift+Alt drag sets the parallel angle', async (page) => {
+  const at = await studio(page, 300, 300);
+  await setTool(page, 'brush');
+  await settings(page, {}, { snap: 'parallel' });
+  await page.keyboard.down('Shift');
+  await page.keyboard.down('Alt');
+  await page.mouse.move(at.x + 100, at.y + 100);
+  await page.mouse.down();
+  assert.equal(await page.textContent('#toast'), 'Snap centre set');
+  await page.mouse.move(at.x + 200, at.y + 200, { steps: 4 });
+  await page.mouse.up();
+  await page.keyboard.up('Alt');
+  await page.keyboard.up('Shift');
+  assert.equal(await page.textContent('#toast'), 'Snap angle: 45°');
+  const got = await page.evaluate(() => {
+    const p = __ombrel.state.paint;
+    return [p.snapCenter.x, p.snapCenter.y, Math.round((p.snapAngle * 180) / Math.PI)];
+  });
+  assert.deepEqual(got, [100, 100, 45]);
+  assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 0, 'nothing painted');
+});
