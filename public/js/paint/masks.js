@@ -179,8 +179,29 @@ export function maskBytesEdge(mask, w, h) {
   return pixelsCanvas(maskEdgePixels(mask, w, h), w, h);
 }
 
+// Up to this many row runs a mask canvas is drawn run by run (cheap for large plain areas);
+// beyond it the pixels are written in one go.
+const RUN_DRAW_LIMIT = 16384;
+
+// A w by h canvas opaque in the colour ("#rrggbb", default black) where the mask is set,
+// and the box of the set pixels ({x, y, w, h}, null when none is set).
+export function maskCanvasBox(mask, w, h, colour = '#000000') {
+  const r = maskRuns(mask, w, h);
+  if (!r) return { canvas: newCanvas(w, h, { willReadFrequently: true }), box: null };
+  const box = { x: r.x, y: r.y, w: r.w, h: r.h };
+  if (r.count > RUN_DRAW_LIMIT) {
+    const [cr, cg, cb] = hexToRgb(colour);
+    return { canvas: pixelsCanvas(maskToPixels(mask, cr, cg, cb), w, h), box };
+  }
+  const c = newCanvas(w, h, { willReadFrequently: true });
+  const ctx = c.getContext('2d');
+  ctx.fillStyle = colour;
+  const runs = r.runs;
+  for (let i = 0; i < runs.length; i += 3) ctx.fillRect(runs[i + 1], runs[i], runs[i + 2] - runs[i + 1], 1);
+  return { canvas: c, box };
+}
+
 // A w by h canvas opaque in the colour ("#rrggbb", default black) where the mask is set.
 export function maskCanvas(mask, w, h, colour = '#000000') {
-  const [r, g, b] = hexToRgb(colour);
-  return pixelsCanvas(maskToPixels(mask, r, g, b), w, h);
+  return maskCanvasBox(mask, w, h, colour).canvas;
 }

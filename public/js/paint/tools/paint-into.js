@@ -26,12 +26,12 @@ export function paintInto(ctx, layer, opacity, draw) {
 }
 
 // Records one pixel entry on the active layer that runs draw(ctx) as paintInto does, at the
-// current tool's opacity.
-export function commitPaint(draw) {
+// current tool's opacity; `box` (document pixels) optionally bounds what draw may change.
+export function commitPaint(draw, box = null) {
   const layer = active();
   if (!layer || !cv(layer)) return null;
   const opacity = ts().opacity;
-  return pxOp(layer, (ctx) => paintInto(ctx, layer, opacity, draw));
+  return pxOp(layer, (ctx) => paintInto(ctx, layer, opacity, draw), box);
 }
 
 // Shows draw(ctx) as the live preview of the active layer.
