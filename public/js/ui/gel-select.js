@@ -7,7 +7,8 @@ const buttons = new WeakMap();
 // The select each open pop-up belongs to, and its keyboard mark.
 const popSelect = new WeakMap();
 
-const SELECT_PROTO = HTMLSelectElement.prototype;
+// The browser's own accessors of a select (absent when loaded outside a page).
+const SELECT_PROTO = globalThis.HTMLSelectElement ? globalThis.HTMLSelectElement.prototype : {};
 const VALUE_DESC = Object.getOwnPropertyDescriptor(SELECT_PROTO, 'value');
 const INDEX_DESC = Object.getOwnPropertyDescriptor(SELECT_PROTO, 'selectedIndex');
 const WATCHED = ['disabled', 'hidden', 'class', 'title', 'selected', 'label', 'style'];
