@@ -44,6 +44,48 @@ s.test('Shift-drag: a line at 50 degrees lands on 45, a rectangle (10,10)-(40,20
   assert.equal(alphaAt(px, 42, 25), 0, 'nothing right of the square');
 });
 
+s.test('a linear gradient runs from the opaque main colour to transparent, clipped to the selection', async (page) => {
+  const at = await studio(page, 120, 60);
+  await page.evaluate(() => {
+    const o = __ombrel.state;
+    o.state.color = '#0000ff';
+    o.opt.gradType = 'linear';
+    o.opt.gradBg = false;
+    __ombrel.selection.setSelPath(__ombrel.selection.rectPath(0, 0, 100, 60), { x: 0, y: 0, w: 100, h: 60 });
+  });
+  await setTool(page, 'gradient');
+  await drag(page, at, [10, 30], [90, 30]);
+  const px = await layerPixels(page);
+  const a = [5, 9, 50, 90, 99, 105].map((x) => alphaAt(px, x, 30));
+  assert.deepEqual([a[0], a[1]], [255, 255], 'the main colour continues before the start');
+  assert.ok(Math.abs(a[2] - 128) <= 3, `half way (${a[2]})`);
+  assert.deepEqual([a[3], a[4], a[5]], [0, 0, 0], 'transparent from the end on, nothing outside the selection');
+  assert.deepEqual(px.data.slice((30 * 120 + 5) * 4, (30 * 120 + 5) * 4 + 3), [0, 0, 255]);
+});
+
+s.test('tools refuse a locked or hidden layer with the message, and record nothing', async (page) => {
+  const at = await studio(page, 60, 60);
+  for (const [prop, value, msg] of [
+    ['lock', true, 'This layer is locked — untick Lock in the Layer panel to draw on it'],
+    ['visible', false, 'This layer is hidden — show it to draw on it'],
+  ]) {
+    await page.evaluate(({ prop, value }) => {
+      const l = __ombrel.documentOps.active();
+      l.lock = false;
+      l.visible = true;
+      l[prop] = value;
+    }, { prop, value });
+    for (const tool of ['fill', 'fillsel', 'gradient', 'shape', 'smudge', 'move']) {
+      await setTool(page, tool);
+      await page.evaluate(() => { document.getElementById('toast').textContent = ''; });
+      await drag(page, at, [10, 10], [40, 40]);
+      assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), msg, `${tool} ${prop}`);
+    }
+  }
+  assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 0);
+  assert.equal((await layerPixels(page)).data.some((v) => v !== 0), false);
+});
+
 s.test('a shape drag shorter than 2 pixels changes nothing and records nothing', async (page) => {
   const at = await studio(page, 60, 60);
   await setTool(page, 'shape');

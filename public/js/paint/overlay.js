@@ -250,6 +250,8 @@ export function startOverlay() {
   hooks.drawOverlay = drawOverlay;
   hooks.sizeOverlay = resizeOverlay;
   globalThis.addEventListener?.('resize', resizeOverlay);
+  const vp = globalThis.document?.getElementById('viewport');
+  if (vp && globalThis.ResizeObserver) new ResizeObserver(() => resizeOverlay()).observe(vp);
   setInterval(antsTick, ANTS_MS);
   resizeOverlay();
 }

@@ -4,7 +4,7 @@
 import { state, hooks } from '../../state.js';
 import { newCanvas, copyCanvas } from '../../core/canvas.js';
 import { active, cv } from '../../core/document.js';
-import { pushHist } from '../../core/history.js';
+import { pushHist, pxOp } from '../../core/history.js';
 import { requestRender } from '../../core/render.js';
 import { movedSel, restoreSel } from '../selection.js';
 import { needEditable } from './editable.js';
@@ -85,3 +85,16 @@ export const moveTool = {
     requestRender();
   },
 };
+
+// Nudges the whole active layer by (dx, dy) pixels as one recorded edit (the arrow keys with
+// the Move tool); pixels pushed beyond the canvas are lost.
+export function nudgeLayer(dx, dy) {
+  if (!state.doc || !needEditable()) return;
+  const layer = active();
+  const c = cv(layer);
+  const copy = copyCanvas(c);
+  pxOp(layer, (ctx) => {
+    ctx.clearRect(0, 0, c.width, c.height);
+    ctx.drawImage(copy, dx, dy);
+  });
+}
