@@ -193,3 +193,60 @@ s.test('the magic wand: Alt without a selection does nothing, Shift adds, Alt re
   await page.mouse.click(at.x + 300, at.y + 10);
   assert.equal(countSet(await selBytes(page)), 40 * 80);
 });
+
+s.test('grow, shrink, select from the layer and clear inside', async (page) => {
+  await studio(page, 40, 30);
+  const r = await page.evaluate(() => {
+    const o = __ombrel;
+    const sel = o.selection;
+    const out = {};
+    const count = () => {
+      const m = sel.selMask();
+      if (!m) return 0;
+      const d = m.getContext('2d').getImageData(0, 0, m.width, m.height).data;
+      let n = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i] >= 128) n++;
+      return n;
+    };
+    sel.setSelPath(sel.rectPath(10, 10, 1, 1), { x: 10, y: 10, w: 1, h: 1 });
+    sel.growSel(2);
+    out.grown = count();
+    sel.growSel(-1);
+    out.shrunk = count();
+    sel.growSel(-1);
+    out.shrunkAgain = count();
+    sel.growSel(-1);
+    out.shrunkToNothing = count();
+    out.none = o.state.state.sel === null;
+    sel.growSel(2); // without a selection: the message, nothing else
+    out.msg = document.getElementById('toast').textContent;
+
+    const ctx = o.documentOps.cv(o.documentOps.active()).getContext('2d');
+    ctx.fillStyle = 'rgba(0,0,0,0.49)';
+    ctx.fillRect(0, 0, 40, 30);
+    sel.selFromLayer();
+    out.faint = o.state.state.sel === null;
+    ctx.clearRect(0, 0, 40, 30);
+    ctx.fillStyle = '#000000';
+    ctx.fillRect(5, 6, 20, 10);
+    sel.selFromLayer();
+    const s = o.state.state.sel;
+    out.fromLayer = [s.x, s.y, s.w, s.h, !!s.edge];
+    sel.setSelPath(sel.rectPath(0, 0, 10, 30), { x: 0, y: 0, w: 10, h: 30 });
+    sel.clearInsideSel();
+    const d = ctx.getImageData(0, 0, 40, 30).data;
+    out.cleared = [d[(10 * 40 + 7) * 4 + 3], d[(10 * 40 + 12) * 4 + 3]];
+    out.entries = o.state.hist.undo.length;
+    return out;
+  });
+  assert.equal(r.grown, 13, 'a pixel grown by 2 is a 13-pixel diamond');
+  assert.equal(r.shrunk, 5);
+  assert.equal(r.shrunkAgain, 1);
+  assert.equal(r.shrunkToNothing, 0);
+  assert.equal(r.none, true, 'shrinking to nothing leaves no selection');
+  assert.equal(r.msg, 'Make a selection first');
+  assert.equal(r.faint, true, 'alpha below 128 selects nothing');
+  assert.deepEqual(r.fromLayer, [5, 6, 20, 10, true]);
+  assert.deepEqual(r.cleared, [0, 255], 'cleared inside only');
+  assert.equal(r.entries, 1, 'clearing inside is one history entry');
+});
