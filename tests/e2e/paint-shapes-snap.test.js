@@ -121,3 +121,24 @@ s.test('Shift+Alt sets the snap centre, and a Shift+Alt drag sets the parallel a
   assert.deepEqual(got, [100, 100, 45]);
   assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 0, 'nothing painted');
 });
+
+s.test('the Snap angle dialog: the angle follows the slider, OK keeps it, Cancel leaves the last value shown', async (page) => {
+  await studio(page, 100, 100);
+  await page.evaluate(() => { __ombrel.state.paint.snapAngle = (30 * Math.PI) / 180; __ombrel.snapControl.snapAngleDialog(); });
+  await page.waitForSelector('#formDialog[open]');
+  assert.equal(await page.textContent('#fdTitle'), 'Snap angle');
+  assert.equal(await page.inputValue('#f_angle'), '30');
+  const deg = () => page.evaluate(() => Math.round((__ombrel.state.paint.snapAngle * 180) / Math.PI));
+  await page.fill('#f_angle_n', '120');
+  await page.dispatchEvent('#f_angle_n', 'input');
+  assert.equal(await deg(), 120, 'follows the number box');
+  await page.$eval('#f_angle', (el) => { el.value = '75'; el.dispatchEvent(new Event('input', { bubbles: true })); });
+  assert.equal(await deg(), 75, 'follows the slider');
+  await page.click('#fdCancel');
+  assert.equal(await deg(), 75, 'Cancel leaves the last value shown');
+  await page.evaluate(() => __ombrel.snapControl.snapAngleDialog());
+  await page.waitForSelector('#formDialog[open]');
+  await page.$eval('#f_angle', (el) => { el.value = '10'; el.dispatchEvent(new Event('input', { bubbles: true })); });
+  await page.click('#fdOk');
+  assert.equal(await deg(), 10);
+});
