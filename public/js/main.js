@@ -10,6 +10,7 @@ import { installTestHandle } from './core/test-handle.js';
 import { initBrushes } from './paint/brush-engine.js';
 import { bindViewport } from './paint/input.js';
 import { startOverlay } from './paint/overlay.js';
+import { initSelection } from './paint/selection.js';
 
 // The start-up sequence; runs once.
 export function boot() {
@@ -33,6 +34,7 @@ export function boot() {
   bindViewport();
   // The overlay over the viewport: outlines, guides, cursor and the marching ants.
   startOverlay();
+  initSelection();
   installTestHandle();
 
   // The desktop smoke test waits for this line on the web view's console.

@@ -206,6 +206,11 @@ export function movedSel(s, dx, dy) {
   return out;
 }
 
+// Lets the document core drop the selection the usual way (redraw, tool options).
+export function initSelection() {
+  hooks.dropSelection = deselect;
+}
+
 // Puts a selection record back as it was (the move tool's cancel); null removes it.
 export function restoreSel(s) {
   setSel(s);
