@@ -1,5 +1,6 @@
 // During a stroke the layers below the painted group are composited once and
-// reused each frame: the picture on screen must equal the full composite.
+// reused each frame, and the painted layer is redrawn only where the stroke
+// changed: the picture on screen must equal the full composite.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
 import { nextFrames, studio, setTool } from './sel-helpers.js';
@@ -39,12 +40,15 @@ function viewAndFull(page) {
   return page.evaluate(() => {
     const v = document.getElementById('view');
     const a = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
+    const w = __ombrel.state.work;
+    const cached = !!(w.below && w.below.sig && w.below.sig.preview === __ombrel.state.state.livePreview);
+    const partial = w.scratchAFor === __ombrel.state.state.livePreview;
+    w.scratchAFor = null; // the reference redraws the painted layer in full
     const f = __ombrel.render.flatten();
     const b = f.getContext('2d').getImageData(0, 0, f.width, f.height).data;
     let diff = 0;
     for (let i = 0; i < a.length; i++) diff = Math.max(diff, Math.abs(a[i] - b[i]));
-    const w = __ombrel.state.work;
-    return { diff, cached: !!(w.below && w.below.sig && w.below.sig.preview === __ombrel.state.state.livePreview) };
+    return { diff, cached, partial };
   });
 }
 
@@ -60,6 +64,7 @@ s.test('frames during a stroke reuse the layers below and show the same pixels a
     await nextFrames(page, 2);
     let r = await viewAndFull(page);
     assert.equal(r.cached, true, `the layers below layer ${active} are cached`);
+    assert.equal(r.partial, true, 'frames redraw only the changed part of the painted layer');
     assert.equal(r.diff, 0, `same pixels with layer ${active} painted`);
     // a change below during the stroke is picked up at the next frame
     await page.evaluate(() => {

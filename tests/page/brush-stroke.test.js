@@ -208,3 +208,21 @@ test('the touched box holds every stamp, turned and scattered ones included', ()
     assert.ok(b.x0 < 100 && b.x1 > 130, 'mirrored stamps count');
   }
 });
+
+test('the fresh box holds the stamps made since it was last taken', () => {
+  const { s, draws } = make(pen(), 10);
+  assert.equal(s.takeFresh(), null);
+  s.add({ x: 0, y: 0, pr: 1 });
+  s.add({ x: 20, y: 0, pr: 1 });
+  const f1 = s.takeFresh();
+  assert.ok(f1.x0 <= -5 && f1.x1 >= 25);
+  assert.equal(s.takeFresh(), null, 'taken');
+  const before = draws.length;
+  s.add({ x: 40, y: 30, pr: 1 });
+  const f2 = s.takeFresh();
+  for (const d of draws.slice(before)) {
+    assert.ok(d.cx - 5 >= f2.x0 && d.cx + 5 <= f2.x1 && d.cy - 5 >= f2.y0 && d.cy + 5 <= f2.y1);
+  }
+  assert.ok(f2.x0 > 10, 'only the new stamps');
+  assert.ok(s.bounds.x0 <= -5, 'the whole box keeps everything');
+});
