@@ -99,6 +99,8 @@ export const hooks = {
   addRecentFile: () => {},
   // rebuilds the tool-options strip (after a selection change with Move or Select)
   buildToolOptions: () => {},
+  // sets the viewport's pointer shape for the current tool (after drag-panning ends)
+  setCursor: () => {},
 };
 
 // Painting: brush presets, symmetry, snapping and the pointer routing

@@ -162,7 +162,7 @@ export function onPointerUp(e) {
   }
   if (input.pan) {
     endPan();
-    if (hooks.setCursor) hooks.setCursor();
+    hooks.setCursor();
     return;
   }
   if (input.snapDrag && input.snapDrag.id === e.pointerId) {
