@@ -10,7 +10,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 PIDS=()
 
 cleanup() {
-  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  for p in "${PIDS[@]}"; do
+    kill -9 "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   rm -rf "$T"
 }
 trap cleanup EXIT
