@@ -8,6 +8,7 @@
 #include "server/router.h"
 #include "server/storage.h"
 #include "util/base64.h"
+#include "util/json_check.h"
 #include "util/text.h"
 #include "util/time_format.h"
 
@@ -70,9 +71,13 @@ std::error_code write_backup(const fs::path& folder, const std::string& clean, c
 }
 
 Response save(Shared& shared, const Request& req) {
-  json parsed;
-  std::string parse_error;
-  if (!parse_body(req.body, parsed, parse_error)) return error_response("not valid project data: " + parse_error);
+  // The quick check accepts only well-formed JSON; the full parser runs when
+  // it refuses, for the message that says what was expected where.
+  if (!util::is_json(req.body)) {
+    json parsed;
+    std::string parse_error;
+    if (!parse_body(req.body, parsed, parse_error)) return error_response("not valid project data: " + parse_error);
+  }
   const fs::path folder = shared.projects_folder();
   std::error_code ec;
   fs::create_directories(folder, ec);

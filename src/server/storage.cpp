@@ -27,7 +27,7 @@ std::string read_head(const fs::path& path) {
   std::string head(kHeadBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
-  return util::to_valid_utf8(head);
+  return head;
 }
 
 std::uint64_t number_after_key(std::string_view head, std::string_view key) {
@@ -76,7 +76,9 @@ ProjectHead scan_head(std::string_view head) {
   if (at != std::string_view::npos) {
     const std::size_t start = at + 9;  // just after the opening quote of the value
     const std::size_t end = head.find('"', start);
-    if (end != std::string_view::npos) out.thumb = std::string(head.substr(start, end - start));
+    // Invalid UTF-8 never swallows ASCII, so the search can run on the raw
+    // bytes and only the value found needs repairing.
+    if (end != std::string_view::npos) out.thumb = util::to_valid_utf8(head.substr(start, end - start));
   }
   out.width = number_after_key(head, "\"width\":");
   out.height = number_after_key(head, "\"height\":");
