@@ -290,3 +290,43 @@ s.test('the brush cursor is a circle of radius 1.5 at 2% zoom, follows the size 
   await page.evaluate(() => { __ombrel.state.input.spaceDown = false; __ombrel.state.hooks.drawOverlay(); });
   assert.ok((await box()).n > 0, 'shown again after');
 });
+
+s.test('the overlay draws every symmetry and snap guide, and the ants march only for path selections', async (page) => {
+  await studio(page, 300, 200);
+  await setTool(page, 'hand');
+  const lit = () => page.evaluate(() => {
+    __ombrel.state.hooks.drawOverlay();
+    const o = document.getElementById('overlay');
+    const d = o.getContext('2d').getImageData(0, 0, o.width, o.height).data;
+    let n = 0;
+    for (let i = 3; i < d.length; i += 4) if (d[i]) n++;
+    return n;
+  });
+  assert.equal(await lit(), 0, 'nothing without guides or a selection');
+  for (const sym of ['v', 'h', 'quad', 'radial']) {
+    await page.evaluate((sym) => { __ombrel.state.paint.sym = sym; }, sym);
+    assert.ok(await lit() > 50, `symmetry ${sym}`);
+  }
+  await page.evaluate(() => { __ombrel.state.paint.sym = 'off'; });
+  for (const snap of ['parallel', 'crisscross', 'vanish', 'radial', 'circle']) {
+    await page.evaluate((snap) => { __ombrel.state.paint.snap = snap; }, snap);
+    assert.ok(await lit() > 20, `snap ${snap}`);
+  }
+  await page.evaluate(() => { __ombrel.state.paint.snap = 'off'; });
+
+  const phase = () => page.evaluate(() => __ombrel.state.overlay.antsOffset);
+  await page.evaluate(() => __ombrel.selection.selectAll());
+  const p0 = await phase();
+  await page.waitForTimeout(400);
+  assert.notEqual(await phase(), p0, 'the ants march for a path selection');
+  await page.evaluate(() => {
+    const sel = __ombrel.selection;
+    sel.setSelPath(sel.rectPath(250, 150, 20, 20), { x: 250, y: 150, w: 20, h: 20 }, 'sub');
+  });
+  assert.equal(await page.evaluate(() => !!__ombrel.state.state.sel.edge), true);
+  const p1 = await phase();
+  await page.waitForTimeout(400);
+  assert.equal(await phase(), p1, 'a mask selection keeps its fixed edge');
+  await page.evaluate(() => { __ombrel.state.prefs.showSelEdge = false; });
+  assert.equal(await lit(), 0, 'hiding the selection edge hides the outline');
+});
