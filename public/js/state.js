@@ -99,6 +99,10 @@ export const hooks = {
   addRecentFile: () => {},
   // rebuilds the tool-options strip (after a selection change with Move or Select)
   buildToolOptions: () => {},
+  // the colour panel's setColor(hex) and addRecent(colour); until it is there the
+  // tools change state.color and state.recent themselves (paint/tools/paint-into.js)
+  setColor: null,
+  addRecent: null,
   // sets the viewport's pointer shape for the current tool (after drag-panning ends)
   setCursor: () => {},
 };
