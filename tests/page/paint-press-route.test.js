@@ -26,6 +26,10 @@ test('where a press goes', () => {
     [{ shift: true, hasLastEnd: true, tool: 'dot' }, 'line'],
     [{ shift: true, hasLastEnd: true, tool: 'selpen' }, 'tool'],
     [{ shift: true, hasLastEnd: false }, 'tool'],
+    [{ busy: true }, 'ignore'],
+    [{ busy: true, type: 'touch', touches: 1 }, 'ignore'],
+    [{ busy: true, type: 'touch', touches: 2 }, 'gesture'],
+    [{ busy: true, button: 1 }, 'ignore'],
   ];
   for (const [over, want] of cases) assert.equal(pressAction({ ...base, ...over }), want, JSON.stringify(over));
 });

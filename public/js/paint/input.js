@@ -74,7 +74,7 @@ export function onPointerDown(e) {
   input.pointers.set(e.pointerId, { x: e.clientX, y: e.clientY, type: e.pointerType });
   const touches = touchPoints();
   const act = pressAction({
-    hasDoc: true, type: e.pointerType, touches: touches.length, button: e.button, space: input.spaceDown,
+    hasDoc: true, type: e.pointerType, touches: touches.length, busy: state.busyStroke, button: e.button, space: input.spaceDown,
     tool: state.tool, alt: e.altKey, shift: e.shiftKey, hasLastEnd: !!paint.lastStrokeEnd,
   });
   // event times, not handler times: a busy page must not turn a quick tap into a slow one

@@ -12,10 +12,13 @@ export const TAP_MS = 280;
 
 // Where a press goes: "ignore", "gesture", "pan", "snap-centre", "pick", "line" or "tool".
 // `s`: hasDoc, type (pointer type), touches (touches down, this one included),
-// button, space, tool, alt, shift, hasLastEnd.
+// busy (a press is in progress), button, space, tool, alt, shift, hasLastEnd.
+// A press while another is in progress starts nothing, so the stroke being
+// drawn is never dropped for a new one (a resting hand, a mouse click).
 export function pressAction(s) {
   if (!s.hasDoc) return 'ignore';
   if (s.type === 'touch' && s.touches >= 2) return 'gesture';
+  if (s.busy) return 'ignore';
   if (s.button === 1 || s.space || s.tool === 'hand') return 'pan';
   if (s.type === 'mouse' && s.button !== 0) return 'ignore';
   if (s.alt && s.shift) return 'snap-centre';
