@@ -329,3 +329,36 @@ s.test('locked and hidden layers refuse with their toasts and record nothing', a
     }
   }
 });
+
+s.test('a single finger draws like a pen at full pressure', async (page) => {
+  const at = await studio(page, 300, 200);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 10, opacity: 100 }, {}, { stab: 0 });
+  const t = await touch(page);
+  await t.send('touchStart', [[at.x + 30, at.y + 100]]);
+  for (let i = 1; i <= 6; i++) await t.send('touchMove', [[at.x + 30 + i * 35, at.y + 100]]);
+  await t.send('touchEnd', []);
+  await t.detach();
+  assert.equal(await undoCount(page), 1);
+  const px = await layerPixels(page);
+  const [a, b] = columnSpan(px, 150);
+  assert.ok(Math.abs(b - a + 1 - 10) <= 1, `full width ${b - a + 1}`);
+});
+
+s.test('"Taper both ends" redraws a finished stroke thin at both ends', async (page) => {
+  const at = await studio(page, 400, 200);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 30, opacity: 100 }, {}, { stab: 0, zeroPressure: true });
+  await page.mouse.move(at.x + 50, at.y + 100);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 350, at.y + 100, { steps: 20 });
+  await page.mouse.up();
+  const px = await layerPixels(page);
+  const width = (x) => { const s = columnSpan(px, x); return s ? s[1] - s[0] + 1 : 0; };
+  // t = min(0.3 × 300, 8 × 30) = 90 px of growth at each end
+  assert.ok(Math.abs(width(200) - 30) <= 2, `full in the middle (${width(200)})`);
+  assert.ok(width(55) < 10, `thin at the start (${width(55)})`);
+  assert.ok(width(345) < 10, `thin at the end (${width(345)})`);
+  assert.ok(width(95) > width(60) && width(95) < 30, 'grows along the first 90 px');
+  assert.equal(await undoCount(page), 1);
+});
