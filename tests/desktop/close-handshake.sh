@@ -2,7 +2,7 @@
 # after an acknowledgement, closes on close-now, and closes by itself about
 # three seconds after a request nobody acknowledged.
 source "$(dirname "$0")/lib/common.sh"
-export OMBREL_TEST_HOOKS=1 OMBREL_TEST_BLANK_PAGE=1
+export OMBREL_TEST_HOOKS=1 OMBREL_TEST_PAGE_URL=about:blank
 
 start_ombrel first
 wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"

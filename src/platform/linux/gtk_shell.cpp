@@ -52,8 +52,9 @@ gboolean decide_download_destination(WebKitDownload* download, gchar* suggested,
 }
 
 // A download that fails leaves no empty reserved file behind.
-void download_failed(WebKitDownload* download, GError*, gpointer) {
+void download_failed(WebKitDownload* download, GError* error, gpointer) {
   const gchar* uri = webkit_download_get_destination(download);
+  g_printerr("Ombrel couldn't save a download to %s: %s\n", uri ? uri : "?", error ? error->message : "?");
   if (!uri) return;
   gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
   if (!path) return;
@@ -79,6 +80,12 @@ void show_popup(WebKitWebView* view, gpointer) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   // window.close() from the popup's page closes its window.
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  // The window shows the title of the popup's page.
+  g_signal_connect(view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer w) {
+                     const gchar* title = webkit_web_view_get_title(v);
+                     if (title && *title) gtk_window_set_title(GTK_WINDOW(w), title);
+                   }),
+                   window);
   gtk_widget_show_all(window);
 }
 
@@ -162,10 +169,11 @@ class GtkShell final : public WindowShell {
                        gtk_main_quit();
                      }),
                      this);
-    // Desktop tests: a blank page keeps the page's own close handling out of
-    // the way, and SIGUSR2 asks to close the window as its close button does.
-    const bool blank = env_on("OMBREL_TEST_BLANK_PAGE");
-    webkit_web_view_load_uri(view_, blank ? "about:blank" : options.url.c_str());
+    // Desktop tests may load a page of their own (to keep the page's close
+    // handling out of the way, or to start downloads and windows), and with
+    // the hooks on SIGUSR2 asks to close the window as its close button does.
+    const char* test_page = env_on("OMBREL_TEST_HOOKS") ? std::getenv("OMBREL_TEST_PAGE_URL") : nullptr;
+    webkit_web_view_load_uri(view_, test_page && *test_page ? test_page : options.url.c_str());
     if (env_on("OMBREL_TEST_HOOKS")) {
       g_unix_signal_add(SIGUSR2, +[](gpointer self) -> gboolean {
         auto* shell = static_cast<GtkShell*>(self);
