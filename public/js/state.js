@@ -33,6 +33,22 @@ export const state = {
   renderQueued: false,  // an on-screen render waits for the next display frame
   renderCount: 0,       // on-screen composites drawn so far (tests, benchmarks)
   navTimer: 0,          // the pending navigator refresh, 0 when none
+  chatId: '',           // the assistant conversation's id (a random UUID)
+  claudeBusy: false,    // an assistant request is on its way
+  saving: false,        // a save of the open document is in flight
+  changeSeq: 0,         // counts changes (markDirty); a save marks clean only when it did not move
+  chatId: '',           // the assistant conversation of the open document (a UUID)
+};
+
+// Workflow settings kept in local storage: autosave is on unless stored as "0".
+export const settings = {
+  autosave: (() => {
+    try {
+      return globalThis.localStorage?.getItem('ombrel.autosave') !== '0';
+    } catch {
+      return true; // storage can be disabled; autosave then stays on
+    }
+  })(),
 };
 
 // Layer pixels: layer id -> canvas of the document's size. The canvas of an
@@ -105,6 +121,10 @@ export const hooks = {
   addRecent: null,
   // sets the viewport's pointer shape for the current tool (after drag-panning ends)
   setCursor: () => {},
+  // commits a free transform in progress (leaving the Transform tool, making another layer active)
+  commitTransform: () => {},
+  // opens the brush settings dialog of a preset
+  openBrushSettings: () => {},
 };
 
 // Painting: brush presets, symmetry, snapping and the pointer routing
@@ -168,3 +188,18 @@ export const overlay = { antsOffset: 0 };
 // Functions (ctx, px) that draw on the overlay in document space after its own drawing;
 // px is one screen pixel in document units (the transform tool draws its frame here).
 export const overlayHooks = [];
+
+// The workspace panels (ui/): the picker's own HSV and style, the triangle's
+// angle, the palettes, the hidden panels and the collapsed brush groups.
+export const ui = {
+  hsv: { h: 0, s: 0, v: 0 },  // picker hue (degrees), saturation and value (0..1)
+  pickerMode: 'square',       // "square", "triangle" or "bars" (stored under "ombrel.picker")
+  triAngle: null,             // radians of the triangle's colour corner; null before the first drawing
+  triAnim: 0,                 // the running triangle animation frame, 0 when none
+  palettes: [],               // [{name, colors}] (stored under "ombrel.palettes")
+  palIndex: 0,                // the shown palette
+  paletteLocked: false,       // one lock for every palette's colours
+  hiddenPanels: new Set(),    // ids of hidden panels (stored under "ombrel.hiddenPanels")
+  collapsed: new Set(),       // collapsed brush group names (stored under "ombrel.collapsed")
+  opacitySnap: null,          // document snapshot taken at the first move of the layer opacity slider
+};

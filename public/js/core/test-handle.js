@@ -13,10 +13,11 @@ import * as brushEngine from '../paint/brush-engine.js';
 import * as paintInput from '../paint/input.js';
 import * as snapControl from '../paint/snap-control.js';
 import * as selection from '../paint/selection.js';
+import * as workspace from '../ui/workspace.js';
 
 // Installs the handle once; it cannot be replaced or extended at run time.
 export function installTestHandle() {
   if ('__ombrel' in globalThis) return;
-  const handle = Object.freeze({ state, documentOps, history, render, viewOps, navigator, project, studio, brushEngine, paintInput, snapControl, selection });
+  const handle = Object.freeze({ state, documentOps, history, render, viewOps, navigator, project, studio, brushEngine, paintInput, snapControl, selection, workspace });
   Object.defineProperty(globalThis, '__ombrel', { value: handle, writable: false, configurable: false, enumerable: false });
 }

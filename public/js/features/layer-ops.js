@@ -1,0 +1,173 @@
+// Layer commands of the Layer panel, the Layer menu and the assistant: each
+// changes the document through docOp or pxOp, so each is one undo step.
+import { state, hooks } from '../state.js';
+import { makeLayer, cv, active, afterChange } from '../core/document.js';
+import { docOp, pxOp } from '../core/history.js';
+import { requestRender } from '../core/render.js';
+import { newCanvas } from '../core/canvas.js';
+import { toast } from '../core/toast.js';
+import { needEditable } from '../paint/tools/editable.js';
+import { clearInsideSel } from '../paint/selection.js';
+
+export const NAME_MAX = 60;
+export const MERGE_BOTTOM_MSG = 'Nothing below to merge into';
+export const LAST_LAYER_MSG = 'A canvas needs at least one layer';
+export const CLIP_BOTTOM_MSG = "The bottom layer can't clip to anything";
+
+// A layer name as typed: trimmed and cut to 60 characters; null when blank.
+export function cleanLayerName(text) {
+  const t = String(text ?? '').trim();
+  return t ? t.slice(0, NAME_MAX) : null;
+}
+
+// The blend's display name: "Normal" for source-over, else the words capitalised.
+export function blendLabel(blend) {
+  if (!blend || blend === 'source-over') return 'Normal';
+  return blend.split('-').map((w) => w.charAt(0).toUpperCase() + w.slice(1)).join(' ');
+}
+
+// Makes the layer at an index active (clamped): commits a transform first,
+// redraws the panel and the picture, runs the after-change hooks.
+export function setActiveLayer(index) {
+  const doc = state.doc;
+  if (!doc || !doc.layers.length) return;
+  hooks.commitTransform();
+  doc.active = Math.max(0, Math.min(doc.layers.length - 1, Math.round(Number(index) || 0)));
+  hooks.renderLayers();
+  requestRender();
+  afterChange();
+}
+
+// A new empty layer "Layer {id}" directly above the active one, made active.
+export function addLayer(name) {
+  const doc = state.doc;
+  if (!doc) return null;
+  let layer = null;
+  docOp(false, () => {
+    layer = makeLayer('');
+    layer.name = cleanLayerName(name) || `Layer ${layer.id}`;
+    doc.layers.splice(doc.active + 1, 0, layer);
+    doc.active += 1;
+    if (doc.layers.length === 1) doc.active = 0;
+  });
+  return layer;
+}
+
+// A copy of the active layer (its settings but not its lock, and its pixels) above it.
+export function duplicateLayer() {
+  const doc = state.doc;
+  const src = active();
+  if (!src) return null;
+  let layer = null;
+  docOp(false, () => {
+    layer = makeLayer(`${src.name} copy`.slice(0, NAME_MAX), {
+      visible: src.visible, opacity: src.opacity, blend: src.blend, alphaLock: src.alphaLock, clip: src.clip, lock: false,
+    });
+    cv(layer).getContext('2d').drawImage(cv(src), 0, 0);
+    doc.layers.splice(doc.active + 1, 0, layer);
+    doc.active += 1;
+  });
+  return layer;
+}
+
+// Draws the active layer onto the one below with its opacity and blend (a
+// clipping layer cut to the alpha below first), removes it, the one below active.
+export function mergeDown() {
+  const doc = state.doc;
+  if (!doc) return;
+  if (doc.active <= 0) { toast(MERGE_BOTTOM_MSG); return; }
+  const top = doc.layers[doc.active];
+  const below = doc.layers[doc.active - 1];
+  docOp(true, () => {
+    let src = cv(top);
+    if (top.clip) {
+      const cut = newCanvas(doc.width, doc.height);
+      const c = cut.getContext('2d');
+      c.drawImage(src, 0, 0);
+      c.globalCompositeOperation = 'destination-in';
+      c.drawImage(cv(below), 0, 0);
+      src = cut;
+    }
+    const ctx = cv(below).getContext('2d');
+    ctx.save();
+    ctx.globalAlpha = top.opacity;
+    ctx.globalCompositeOperation = top.blend || 'source-over';
+    ctx.drawImage(src, 0, 0);
+    ctx.restore();
+    doc.layers.splice(doc.active, 1);
+    doc.active -= 1;
+  });
+}
+
+// The index a move of the active layer leads to: +1, -1, "top" or "bottom".
+export function moveTarget(index, count, direction) {
+  if (direction === 'top') return count - 1;
+  if (direction === 'bottom') return 0;
+  return Math.max(0, Math.min(count - 1, index + (direction > 0 ? 1 : -1)));
+}
+
+// Moves the layer at `from` to the index `to` (the layers between shift), made active.
+export function moveLayerTo(from, to) {
+  const doc = state.doc;
+  if (!doc) return;
+  const n = doc.layers.length;
+  if (from === to || from < 0 || to < 0 || from >= n || to >= n) return;
+  docOp(false, () => {
+    const [layer] = doc.layers.splice(from, 1);
+    doc.layers.splice(to, 0, layer);
+    doc.active = to;
+  });
+}
+
+// Moves the active layer up (+1), down (-1), to the "top" or the "bottom".
+export function moveLayer(direction) {
+  const doc = state.doc;
+  if (!doc) return;
+  moveLayerTo(doc.active, moveTarget(doc.active, doc.layers.length, direction));
+}
+
+// Clears the active layer inside the selection, or all of it without one.
+export function clearLayer() {
+  if (!state.doc) return;
+  if (state.sel) { clearInsideSel(); return; }
+  if (!needEditable()) return;
+  pxOp(active(), (ctx) => ctx.clearRect(0, 0, state.doc.width, state.doc.height));
+}
+
+// Removes the active layer; the one below becomes active.
+export function deleteLayer() {
+  const doc = state.doc;
+  if (!doc) return;
+  if (doc.layers.length <= 1) { toast(LAST_LAYER_MSG); return; }
+  docOp(false, () => {
+    doc.layers.splice(doc.active, 1);
+    doc.active = Math.max(0, doc.active - 1);
+  });
+}
+
+// Changes settings of the layer at an index as one recorded change. The name
+// is cleaned (kept when blank); clipping is refused on the bottom layer.
+export function setLayerProps(index, props) {
+  const doc = state.doc;
+  const layer = doc && doc.layers[index];
+  if (!layer) return false;
+  const next = { ...props };
+  if ('name' in next) {
+    const n = cleanLayerName(next.name);
+    if (n === null) delete next.name;
+    else next.name = n;
+  }
+  if ('opacity' in next) next.opacity = Math.max(0, Math.min(1, Number(next.opacity) || 0));
+  if (next.clip && index === 0) next.clip = false;
+  if (Object.keys(next).every((k) => layer[k] === next[k])) return false;
+  docOp(false, () => { Object.assign(doc.layers[index], next); });
+  return true;
+}
+
+// Turns clipping of the active layer on or off; refused on the bottom layer.
+export function setClip(on) {
+  const doc = state.doc;
+  if (!doc) return false;
+  if (on && doc.active === 0) { toast(CLIP_BOTTOM_MSG); return false; }
+  return setLayerProps(doc.active, { clip: !!on });
+}

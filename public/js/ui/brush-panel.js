@@ -1,0 +1,162 @@
+// The Brush Preview and Brush panels: the S-shaped sample stroke, the grouped
+// and searchable preset list, and new / settings / delete.
+import { state, paint, ui, hooks } from '../state.js';
+import { Stroke, noMirror, aaFor, saveBrushes } from '../paint/brush-engine.js';
+import { groupTag } from '../paint/brushes.js';
+import { escapeHTML } from '../core/colour.js';
+import { groupBrushes, readCollapsed, writeCollapsed, previewPoints, newBrushId } from './brush-list.js';
+import { syncSizeUI, syncBrushControl } from './size-panel.js';
+import { setTool } from './tools-panel.js';
+
+const PREVIEW_W = 560;
+const PREVIEW_H = 140;
+
+const $ = (id) => globalThis.document.getElementById(id);
+
+// Local storage, or null when the page may not use it.
+function store() {
+  try {
+    return globalThis.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+// Paints the selected preset's sample stroke in #111111 into the preview canvas.
+export function drawBrushPreview() {
+  const c = $('brushPreviewCanvas');
+  const preset = paint.brush;
+  if (!c || !preset) return;
+  const ctx = c.getContext('2d');
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+  ctx.clearRect(0, 0, c.width, c.height);
+  const size = Math.max(2, Math.min(2 * preset.size, 60));
+  try {
+    const stroke = new Stroke(ctx, preset, '#111111', size, { aa: aaFor(preset), mirror: noMirror, rand: Math.random });
+    for (const p of previewPoints(c.width, c.height, size)) stroke.add(p);
+  } catch (err) {
+    console.error('brush preview failed', err);
+  }
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+}
+
+// Redraws the preset list from the search text and the collapsed groups.
+export function renderBrushList() {
+  const list = $('brushList');
+  if (!list) return;
+  const search = $('brushSearch')?.value ?? '';
+  const groups = groupBrushes(paint.brushes, search, ui.collapsed);
+  const mark = state.tool === 'brush' && paint.brush ? paint.brush.id : null;
+  const html = [];
+  for (const g of groups) {
+    html.push(`<div class="brush-group" data-group="${escapeHTML(g.name)}"><span class="bg-caret">${g.open ? '▼' : '▶'}</span> ${escapeHTML(g.name)} <span class="muted">[${g.items.length}]</span></div>`);
+    if (!g.open) continue;
+    for (const b of g.items) {
+      html.push(`<div class="brush-row${b.id === mark ? ' on' : ''}" data-id="${escapeHTML(b.id)}">`
+        + `<span class="brush-tag" style="background:${groupTag(b.group)}"></span>`
+        + `<span class="brush-name">${escapeHTML(b.name)}</span>`
+        + `<span class="brush-size">${escapeHTML(String(b.size))}</span>`
+        + '<button type="button" class="brush-gear" title="Brush settings">⚙</button></div>');
+    }
+  }
+  list.innerHTML = html.join('');
+}
+
+// Makes a preset the selected one (the first when none has the id) and shows it.
+export function selectBrush(id) {
+  if (!paint.brushes.length) return;
+  paint.brush = paint.brushes.find((b) => b.id === id) || paint.brushes[0];
+  if (state.tool !== 'brush') setTool('brush');
+  else syncSizeUI();
+  syncBrushControl();
+  renderBrushList();
+  drawBrushPreview();
+}
+
+// Collapses or opens a brush group and stores the collapsed set.
+export function toggleGroup(name) {
+  if (ui.collapsed.has(name)) ui.collapsed.delete(name);
+  else ui.collapsed.add(name);
+  const s = store();
+  if (s) writeCollapsed(s, ui.collapsed);
+  renderBrushList();
+}
+
+// "＋": a copy of the selected preset in the Custom group, selected, its settings opened.
+export function newBrush() {
+  const src = paint.brush;
+  if (!src) return;
+  const copy = JSON.parse(JSON.stringify(src));
+  copy.id = newBrushId(Date.now());
+  while (paint.brushes.some((b) => b.id === copy.id)) copy.id += 'x';
+  copy.name = `${src.name} copy`;
+  copy.group = 'Custom';
+  paint.brushes.push(copy);
+  saveBrushes();
+  if (ui.collapsed.delete('Custom')) {
+    const s = store();
+    if (s) writeCollapsed(s, ui.collapsed);
+  }
+  selectBrush(copy.id);
+  hooks.openBrushSettings(copy);
+}
+
+// "🗑": removes the selected preset after confirmation; nothing with one left.
+export function deleteBrush() {
+  if (paint.brushes.length <= 1 || !paint.brush) return;
+  const name = paint.brush.name;
+  if (!globalThis.confirm(`Delete the brush “${name}”? (Brush ▸ Reset brushes brings the built-in ones back.)`)) return;
+  const i = paint.brushes.indexOf(paint.brush);
+  if (i >= 0) paint.brushes.splice(i, 1);
+  saveBrushes();
+  selectBrush(paint.brushes[0].id);
+}
+
+// Builds the Brush Preview and Brush panels and binds them once.
+export function bindBrushes() {
+  const d = globalThis.document;
+  if ($('brushList')) return;
+  const s = store();
+  ui.collapsed = s ? readCollapsed(s) : new Set();
+  const pv = d.querySelector('#brushPreviewPanel .pbody');
+  if (pv) {
+    const c = d.createElement('canvas');
+    c.id = 'brushPreviewCanvas';
+    c.className = 'brush-preview checker';
+    c.width = PREVIEW_W;
+    c.height = PREVIEW_H;
+    pv.append(c);
+  }
+  const body = d.querySelector('#brushPanel .pbody');
+  if (body) {
+    body.innerHTML = '<input type="search" id="brushSearch" class="field" placeholder="Find a brush…" spellcheck="false" autocomplete="off">'
+      + '<div id="brushList" class="brush-list"></div>';
+    const foot = d.createElement('div');
+    foot.className = 'pfoot';
+    foot.innerHTML = '<button type="button" class="icon-btn" id="brushNewBtn" title="New brush (a copy of this one)">＋</button>'
+      + '<button type="button" class="icon-btn" id="brushSetBtn" title="Brush settings">⚙</button>'
+      + '<button type="button" class="icon-btn" id="brushDelBtn" title="Delete brush">🗑</button>';
+    body.after(foot);
+    const search = $('brushSearch');
+    search.addEventListener('input', renderBrushList);
+    search.addEventListener('keydown', (e) => e.stopPropagation());
+    $('brushList').addEventListener('click', (e) => {
+      const g = e.target.closest('.brush-group');
+      if (g) { toggleGroup(g.dataset.group); return; }
+      const r = e.target.closest('.brush-row');
+      if (!r) return;
+      selectBrush(r.dataset.id);
+      if (e.target.closest('.brush-gear')) hooks.openBrushSettings(paint.brush);
+    });
+    $('brushNewBtn').addEventListener('click', newBrush);
+    $('brushSetBtn').addEventListener('click', () => { if (paint.brush) hooks.openBrushSettings(paint.brush); });
+    $('brushDelBtn').addEventListener('click', deleteBrush);
+  }
+  syncBrushControl();
+  renderBrushList();
+  drawBrushPreview();
+}

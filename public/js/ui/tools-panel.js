@@ -1,0 +1,82 @@
+// The tool pill: one button per tool, switching tools and the viewport's
+// pointer shape for the current tool.
+import { state, input, hooks } from '../state.js';
+import { TOOLS } from '../paint/tools/index.js';
+import { TOOL_LIST, TOOL_HINTS, iconSVG } from './tool-icons.js';
+import { syncSizeUI } from './size-panel.js';
+import { buildToolOptions } from './toolbar.js';
+import { renderBrushList } from './brush-panel.js';
+
+// Tools whose outline the overlay draws in place of a pointer.
+const NO_POINTER = new Set(['brush', 'eraser', 'smudge', 'dot', 'selpen', 'selerase']);
+
+// Whether an id names a tool of the tool column.
+export function isTool(id) {
+  return TOOL_LIST.some((t) => t.id === id);
+}
+
+// Fills the tool pill from the tool table; a click switches to that tool.
+export function buildTools() {
+  const d = globalThis.document;
+  const pill = d.getElementById('tools');
+  if (!pill || pill.childElementCount) return;
+  for (const t of TOOL_LIST) {
+    if (t.sep) {
+      const rule = d.createElement('div');
+      rule.className = 'tool-sep';
+      pill.append(rule);
+    }
+    const b = d.createElement('button');
+    b.type = 'button';
+    b.className = 'tool-btn';
+    b.dataset.tool = t.id;
+    b.title = `${t.label} (${t.key})`;
+    b.innerHTML = iconSVG(t.id, 19);
+    b.addEventListener('click', () => setTool(t.id));
+    pill.append(b);
+  }
+  hooks.setCursor = setCursor;
+  hooks.reselectTool = () => setTool(state.tool, true);
+  markTool();
+}
+
+// Highlights the current tool's button.
+function markTool() {
+  for (const b of globalThis.document.querySelectorAll('#tools .tool-btn')) {
+    b.classList.toggle('on', b.dataset.tool === state.tool);
+  }
+}
+
+// Switches to a tool: ignored during a press or for an unknown id; leaving
+// Transform commits it; then the controls, pointer, options, overlay and hint follow.
+export function setTool(id, again = false) {
+  if (hooks.strokeInProgress() || !isTool(id)) return;
+  if (id === state.tool && !again) return;
+  if (state.tool === 'operation' && id !== 'operation') hooks.commitTransform();
+  state.tool = id;
+  markTool();
+  syncSizeUI();
+  setCursor();
+  buildToolOptions();
+  renderBrushList();
+  hooks.drawOverlay();
+  const hint = globalThis.document.getElementById('stHint');
+  if (hint) hint.textContent = TOOL_HINTS[id] || '';
+  const tool = TOOLS[id];
+  if (tool && typeof tool.activate === 'function') tool.activate();
+}
+
+// The pointer shape over the viewport for the current tool (and a held Space).
+export function cursorFor(tool, spaceDown) {
+  if (spaceDown || tool === 'hand') return 'grab';
+  if (tool === 'move') return 'move';
+  if (tool === 'text') return 'text';
+  if (NO_POINTER.has(tool)) return 'none';
+  return 'crosshair';
+}
+
+// Sets the viewport's pointer shape for the current tool.
+export function setCursor() {
+  const vp = globalThis.document.getElementById('viewport');
+  if (vp) vp.style.cursor = cursorFor(state.tool, input.spaceDown);
+}
