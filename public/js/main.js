@@ -11,6 +11,7 @@ import { initBrushes } from './paint/brush-engine.js';
 import { bindViewport } from './paint/input.js';
 import { startOverlay } from './paint/overlay.js';
 import { initSelection } from './paint/selection.js';
+import { bindWorkspace } from './ui/workspace.js';
 
 // The start-up sequence; runs once.
 export function boot() {
@@ -35,6 +36,8 @@ export function boot() {
   // The overlay over the viewport: outlines, guides, cursor and the marching ants.
   startOverlay();
   initSelection();
+  // The tool pill, toolbar and panels around the canvas.
+  bindWorkspace();
   installTestHandle();
 
   // The desktop smoke test waits for this line on the web view's console.
