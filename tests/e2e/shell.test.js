@@ -318,6 +318,12 @@ s.test('menus: submenu on hover, kept inside the window, disabled entries do not
 });
 
 s.test('the form dialog: preview at open and 60 ms after a change, Escape cancels', async (page) => {
+  // The page's clock moves only when the test says so, to time the preview exactly.
+  await page.clock.install();
+  const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
+  await page.goto(s.host.url);
+  await booted;
+  await page.clock.pauseAt(Date.now() + 1000);
   await inPage(page, ({ form }) => {
     globalThis.log = [];
     globalThis.openTest = () => form.openForm({
@@ -346,16 +352,24 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
   assert.match(await page.textContent('#fdBody'), /Name <b>/);
   assert.equal(await page.isVisible('#note'), true);
   // 30 ms after opening, the first text input has the focus (not the slider).
-  await page.waitForFunction(() => document.activeElement?.id === 'f_radius_n');
+  await page.clock.runFor(31);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'f_radius_n');
 
-  // Typing into the number box moves the slider; the preview follows 60 ms after the last change.
-  const t0 = await page.evaluate(() => performance.now());
-  await page.fill('#f_radius_n', '9');
-  assert.equal(await page.inputValue('#f_radius'), '9');
-  await page.waitForFunction(() => globalThis.log.length === 2, null, { timeout: 2000 });
-  const [, at, radius] = (await log())[1];
-  assert.equal(radius, 9);
-  assert.ok(at - t0 >= 55, `the preview waited ${at - t0} ms`);
+  // Typing into the number box moves the slider; the preview runs 60 ms after the last change.
+  const type = (v) => page.evaluate((v) => {
+    const box = document.getElementById('f_radius_n');
+    box.value = v;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  }, v);
+  await type('7');
+  assert.equal(await page.inputValue('#f_radius'), '7');
+  await page.clock.runFor(59);
+  await type('9');
+  await page.clock.runFor(59);
+  assert.equal((await log()).length, 1, 'no preview while changes keep coming');
+  await page.clock.runFor(2);
+  assert.deepEqual((await log()).slice(1).map((e) => [e[0], e[2]]), [['preview', 9]]);
+  await page.clock.resume();
 
   // Unticked, changes do not preview.
   await page.uncheck('#fdPreview');
@@ -379,8 +393,8 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
   await page.waitForFunction(() => globalThis.log.some((e) => e[0] === 'ok'));
   const ok = (await log()).find((e) => e[0] === 'ok')[1];
   assert.deepEqual(ok, { radius: 20, name: 'a "quoted" <name>', tint: '#ff8800', keep: true });
-  await page.waitForTimeout(120);
-  assert.equal((await log()).filter((e) => e[0] === 'preview').length, 1, 'no preview runs after the dialog closed');
+  await page.waitForTimeout(150);
+  assert.equal((await log()).at(-1)[0], 'ok', 'no preview runs after the dialog closed');
 
   await page.evaluate(() => { globalThis.log = []; globalThis.openTest(); });
   await page.keyboard.press('Escape');
@@ -392,7 +406,7 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
   assert.equal(await page.isVisible('#fdPreviewWrap'), false);
   assert.equal(await page.evaluate(() => document.getElementById('formDialog').classList.contains('no-dim')), false);
   await page.click('#fdCancel');
-});
+}, { open: false });
 
 s.test('a dialog dragged by its title bar opens centred again', async (page) => {
   await inPage(page, ({ form }) => form.openForm({ title: 'Drag me', fields: [{ id: 'a', type: 'text', label: 'A', value: '' }] }));
@@ -417,37 +431,26 @@ s.test('a dialog dragged by its title bar opens centred again', async (page) => 
   assert.ok(Math.abs(again.y + again.height / 2 - 430) < 1.5, 'centred vertically');
 });
 
-s.test('the toast shows for its time, a new one restarts it, and it stays above dialogs', async (page) => {
-  const showing = () => page.evaluate(() => document.getElementById('toast').classList.contains('show'));
-  await inPage(page, ({ toast }) => toast.toast('First', 300));
-  assert.equal(await showing(), true);
-  assert.equal(await page.textContent('#toast'), 'First');
-  await page.waitForTimeout(200);
-  await inPage(page, ({ toast }) => toast.toast('Second', 300));
-  await page.waitForTimeout(200);   // 400 ms after the first: it would have gone
-  assert.equal(await showing(), true);
-  assert.equal(await page.textContent('#toast'), 'Second');
-  await page.waitForTimeout(250);
-  assert.equal(await showing(), false);
-
+s.test('the toast stays above open dialogs, 34 px above the bottom', async (page) => {
   // Above an open modal dialog: the backdrop does not darken it.
-  await inPage(page, ({ toast }) => toast.toast('On top', 3000));
-  await page.waitForTimeout(350);   // the fade-in
+  await inPage(page, ({ toast }) => toast.toast('On top', 20000));
+  const settled = () => page.waitForFunction(() => getComputedStyle(document.getElementById('toast')).opacity === '1');
+  await settled();   // the fade-in
   const tb = await page.locator('#toast').boundingBox();
   const [px, py] = [Math.round(tb.x + tb.width / 2), Math.round(tb.y + tb.height * 0.25)];
   const alone = await screenPixel(page, px, py);
   await inPage(page, ({ form, toast }) => {
     form.openForm({ title: 'Under the toast', fields: [] });
-    toast.toast('On top', 3000);
+    toast.toast('On top', 20000);
   });
-  await page.waitForTimeout(100);
+  await settled();
   const overDialog = await screenPixel(page, px, py);
   assert.ok(alone.every((v, i) => Math.abs(v - overDialog[i]) <= 2), `${alone} vs ${overDialog}`);
   const box = await page.locator('#toast').boundingBox();
   assert.ok(Math.abs(860 - (box.y + box.height) - 34) < 1.5, 'sits 34 px above the bottom');
 });
 
-s.test('the toast keeps 2600 ms unless given', async (page) => {
+s.test('the toast keeps 2600 ms unless given, and a new message restarts the time', async (page) => {
   await page.clock.install();
   const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
   await page.goto(s.host.url);
@@ -458,6 +461,15 @@ s.test('the toast keeps 2600 ms unless given', async (page) => {
   await page.clock.runFor(2590);
   assert.equal(await showing(), true);
   await page.clock.runFor(20);
+  assert.equal(await showing(), false);
+
+  await inPage(page, ({ toast }) => toast.toast('First', 300));
+  await page.clock.runFor(200);
+  await inPage(page, ({ toast }) => toast.toast('Second', 300));
+  await page.clock.runFor(250);   // 450 ms after the first: it would have gone
+  assert.equal(await showing(), true);
+  assert.equal(await page.textContent('#toast'), 'Second');
+  await page.clock.runFor(60);
   assert.equal(await showing(), false);
 }, { open: false });
 
