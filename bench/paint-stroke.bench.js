@@ -42,7 +42,6 @@ async function strokeRun(page, { preset, layers, active, frames }) {
     prefs.stab = 6;
     const vp = document.getElementById('viewport');
     const rect = vp.getBoundingClientRect();
-    const view = state.view || o.state.view;
     // the stroke: a long wave across the page, in document pixels
     const pts = [];
     for (let i = 0; i < POINTS; i++) {
@@ -50,7 +49,6 @@ async function strokeRun(page, { preset, layers, active, frames }) {
       pts.push({ x: 100 + t * (W - 200), y: H / 2 + Math.sin(t * 12) * H * 0.35, pr: 0.3 + 0.6 * Math.abs(Math.sin(t * 7)) });
     }
     const toClient = (p) => {
-      const v = o.state.view;
       const m = o.viewOps.vMatrix();
       return { x: rect.left + m.a * p.x + m.c * p.y + m.e, y: rect.top + m.b * p.x + m.d * p.y + m.f };
     };

@@ -151,6 +151,8 @@ export const input = {
   spaceDown: false,     // the Space key is held
   lastScreen: null,     // the pointer's screen position over the viewport, else null
   snapDrag: null,       // a Shift+Alt press that may set the snap angle
+  posText: '',          // the pointer position shown in the status bar, "(X, Y)"
+  posQueued: false,     // a status-bar update waits for the next display frame
 };
 
 // Size (document pixels) and opacity (percent) per tool; the brush tool uses its preset instead.

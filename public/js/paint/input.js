@@ -38,6 +38,19 @@ function currentTool() {
   return TOOLS[state.tool] || null;
 }
 
+// Shows the document position in the status bar at the next display frame:
+// writing it at once would make every following event wait for a layout.
+function showPosition(d) {
+  input.posText = `(${Math.floor(d.x)}, ${Math.floor(d.y)})`;
+  if (input.posQueued) return;
+  input.posQueued = true;
+  requestAnimationFrame(() => {
+    input.posQueued = false;
+    const el = globalThis.document.getElementById('stPos');
+    if (el && el.textContent !== input.posText) el.textContent = input.posText;
+  });
+}
+
 // Ends the press in progress without committing: the tool's cancel, no preview.
 export function cancelTool() {
   state.busyStroke = false;
@@ -118,8 +131,7 @@ export function onPointerMove(e) {
   const s = vpPoint(e.clientX, e.clientY);
   input.lastScreen = { x: s.x, y: s.y };
   const d = screenToDoc(s.x, s.y);
-  const pos = globalThis.document.getElementById('stPos');
-  if (pos) pos.textContent = `(${Math.floor(d.x)}, ${Math.floor(d.y)})`;
+  showPosition(d);
   const known = input.pointers.get(e.pointerId);
   if (known) {
     known.x = e.clientX;
