@@ -138,6 +138,47 @@ s.test('undo of a canvas-size change restores size and pixels, drops the selecti
   assert.equal(out.status, '200 × 120 px');
 });
 
+s.test('a deep entry keeps only the layers it changed, and undo and redo give every layer back', async (page) => {
+  await newDoc(page, 1000, 800);
+  const out = await page.evaluate(() => {
+    const { history: H, documentOps: D, state: S } = window.__ombrel;
+    const doc = S.state.doc;
+    // three layers: background, a red square, a blue square above it
+    const top = D.makeLayer('Top');
+    doc.layers.push(top);
+    D.cv(doc.layers[1]).getContext('2d').fillRect(100, 100, 50, 50);
+    const red = D.cv(doc.layers[1]).getContext('2d');
+    red.fillStyle = '#ff0000'; red.fillRect(100, 100, 50, 50);
+    const blue = D.cv(top).getContext('2d');
+    blue.fillStyle = '#0000ff'; blue.fillRect(120, 120, 50, 50);
+    doc.active = 2;
+    // merge down: draw the top layer onto the one below, remove it
+    const e = H.docOp(true, () => {
+      D.cv(doc.layers[1]).getContext('2d').drawImage(D.cv(top), 0, 0);
+      doc.layers.splice(2, 1);
+      doc.active = 1;
+    });
+    const kept = {
+      before: [[...e.before.pixels.keys()], [...e.before.patches.keys()]],
+      after: [[...e.after.pixels.keys()], [...e.after.patches.keys()]],
+      bytes: e.bytes,
+    };
+    const at = (l, x, y) => Array.from(D.cv(l).getContext('2d').getImageData(x, y, 1, 1).data);
+    const merged = doc.layers[1];
+    const afterMerge = at(merged, 160, 160);
+    H.undo();
+    const undone = [S.state.doc.layers.length, at(merged, 160, 160), at(merged, 110, 110), at(S.state.doc.layers[2], 160, 160)];
+    H.redo();
+    return { kept, afterMerge, undone, redone: [S.state.doc.layers.length, at(S.state.doc.layers[1], 160, 160)], whole: 1000 * 800 * 4 };
+  });
+  assert.deepEqual(out.kept.before, [[], [2]]);
+  assert.deepEqual(out.kept.after, [[], [2]]);
+  assert.ok(out.kept.bytes < out.whole / 10, `deep entry keeps ${out.kept.bytes} bytes`);
+  assert.deepEqual(out.afterMerge, [0, 0, 255, 255]);
+  assert.deepEqual(out.undone, [3, [0, 0, 0, 0], [255, 0, 0, 255], [0, 0, 255, 255]]);
+  assert.deepEqual(out.redone, [2, [0, 0, 255, 255]]);
+});
+
 s.test('a restored snapshot with active beyond the list selects the top layer', async (page) => {
   await newDoc(page);
   const out = await page.evaluate(() => {

@@ -58,6 +58,8 @@ test('byte estimates: tiles, whole copies and snapshots', () => {
   const shallow = { layers: [{}, {}], pixels: null };
   assert.ok(entryBytes({ t: 'doc', before: deep, after: deep }) >= 80000);
   assert.ok(entryBytes({ t: 'doc', before: shallow, after: shallow }) < 2000);
+  const patched = { layers: [{}], pixels: new Map(), patches: new Map([[1, { tiles: [{ data: new Uint8ClampedArray(4096) }] }]]) };
+  assert.ok(entryBytes({ t: 'doc', before: patched, after: patched }) >= 8192);
   const h = fresh();
   pushEntry(h, { t: 'doc', before: shallow, after: shallow, bytes: 5 }, 40);
   pushEntry(h, { t: 'doc', before: shallow, after: shallow, bytes: 7 }, 40);

@@ -55,6 +55,9 @@ function snapshotBytes(snap) {
   if (!snap) return 0;
   let n = (snap.layers ? snap.layers.length : 0) * LAYER_RECORD_BYTES;
   if (snap.pixels) for (const c of snap.pixels.values()) n += c.width * c.height * 4;
+  if (snap.patches) {
+    for (const p of snap.patches.values()) for (const t of p.tiles) n += t.data.byteLength + 48;
+  }
   return n;
 }
 

@@ -1,7 +1,7 @@
 // Undo and redo. Every change the artist can take back goes through docOp,
 // pxOp or pushHist. Pixel entries keep only the tiles an edit changed (see
-// tiles.js); document entries keep layer records and, when deep, whole
-// copies of every layer.
+// tiles.js); document entries keep layer records and, when deep, the
+// changed tiles of layers that kept their size and whole copies of the rest.
 import { state, canvases, hist, prefs, hooks } from '../state.js';
 import { copyCanvas } from './canvas.js';
 import { toast } from './toast.js';
@@ -80,6 +80,54 @@ export function snapshot(deep) {
   };
 }
 
+// A canvas as kept by a snapshot: copied when it is a live layer canvas.
+function keepCanvas(c, live) {
+  return live ? copyCanvas(c) : c;
+}
+
+// Cuts the pixel copies of a deep document entry down to what the edit
+// changed: layers whose pixels did not change are dropped, layers that kept
+// their size keep only their changed tiles (as `patches`), and layers whose
+// size changed or that are new keep whole copies. Restoring either side
+// gives the same pixels as whole copies would, as long as every change goes
+// through history (a canvas never changes between two of its entries).
+// `after.live` marks an after-side map that holds the live layer canvases.
+export function compactDocEntry(entry) {
+  const bp = entry.before && entry.before.pixels;
+  const ap = entry.after && entry.after.pixels;
+  if (entry.t !== 'doc' || !bp || !ap) return entry;
+  const live = !!entry.after.live;
+  const keep = { before: new Map(), after: new Map() };
+  const patches = { before: new Map(), after: new Map() };
+  for (const id of new Set([...bp.keys(), ...ap.keys()])) {
+    const b = bp.get(id);
+    const afterCanvas = ap.get(id);
+    if (!b) {
+      keep.after.set(id, keepCanvas(afterCanvas, live)); // a layer the edit made
+      continue;
+    }
+    // a layer the edit removed is compared with its canvas as it is now
+    const a = afterCanvas ?? canvases.get(id);
+    if (!a || a.width !== b.width || a.height !== b.height) {
+      keep.before.set(id, b);
+      if (afterCanvas) keep.after.set(id, keepCanvas(afterCanvas, live));
+      continue;
+    }
+    const tiles = diffTiles(pixelsOf(b).data, pixelsOf(a).data, b.width, b.height);
+    if (!tiles.length) continue;
+    const side = (name) => ({ w: b.width, h: b.height, tiles: tiles.map((t) => ({ x: t.x, y: t.y, w: t.w, h: t.h, data: t[name] })) });
+    patches.before.set(id, side('before'));
+    patches.after.set(id, side('after'));
+  }
+  const out = { ...entry, before: { ...entry.before }, after: { ...entry.after } };
+  for (const name of ['before', 'after']) {
+    out[name].pixels = keep[name];
+    out[name].patches = patches[name];
+    delete out[name].live;
+  }
+  return out;
+}
+
 // Makes a snapshot the document's state. Canvases are written in place,
 // never replaced; a size change resizes the work canvases, drops the
 // selection and fits the view.
@@ -96,6 +144,17 @@ export function restore(snap) {
       c.width = copy.width; // setting the size clears the canvas
       c.height = copy.height;
       ctxOf(c).drawImage(copy, 0, 0);
+    }
+  }
+  if (snap.patches) {
+    for (const [id, patch] of snap.patches) {
+      const c = canvasOfId(id, patch.w, patch.h);
+      if (c.width !== patch.w || c.height !== patch.h) {
+        c.width = patch.w;
+        c.height = patch.h;
+      }
+      const ctx = ctxOf(c);
+      for (const t of patch.tiles) ctx.putImageData(new ImageData(t.data, t.w, t.h), t.x, t.y);
     }
   }
   if (sizeChanged) {
@@ -141,7 +200,7 @@ export function updateUndoUI() {
 // document changed and runs the after-change hooks. Pixel entries built with
 // whole copies are cut down to their changed tiles first.
 export function pushHist(entry) {
-  const e = entry.t === 'px' ? compactPixelEntry(entry) : entry;
+  const e = entry.t === 'px' ? compactPixelEntry(entry) : compactDocEntry(entry);
   e.bytes = entryBytes(e);
   pushEntry(hist, e, prefs.undoMax);
   markDirty();
@@ -164,7 +223,12 @@ export function docOp(deep, fn) {
     requestRender();
     throw err;
   }
-  const after = snapshot(deep);
+  const after = snapshot(false);
+  if (deep) {
+    // the live canvases: compactDocEntry copies only what it keeps whole
+    after.pixels = new Map(state.doc.layers.filter((l) => cv(l)).map((l) => [l.id, cv(l)]));
+    after.live = true;
+  }
   const e = pushHist({ t: 'doc', before, after });
   hooks.renderLayers();
   requestRender();
