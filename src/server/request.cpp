@@ -23,7 +23,7 @@ void decode_target(std::string_view target, std::string& path, std::map<std::str
   // Only origin-form targets name a path; anything else is a request for "/".
   if (target.empty() || target.front() != '/' ||
       target.find_first_of(std::string_view(" \t\r\n\0", 5)) != std::string_view::npos) {
-    path = "/";
+    path.assign(1, '/');
     return;
   }
   const std::size_t hash = target.find('#');
@@ -44,15 +44,23 @@ void decode_target(std::string_view target, std::string& path, std::map<std::str
   }
 }
 
+namespace {
+
+// True when `text` is `prefix` followed by exactly the port's digits.
+bool is_prefix_and_port(std::string_view text, std::string_view prefix, std::uint16_t port) {
+  return text.size() > prefix.size() && text.substr(0, prefix.size()) == prefix &&
+         text.substr(prefix.size()) == std::to_string(port);
+}
+
+}  // namespace
+
 bool origin_allowed(std::string_view origin, std::uint16_t port) {
-  const std::string p = std::to_string(port);
-  return origin == "http://127.0.0.1:" + p || origin == "http://localhost:" + p;
+  return is_prefix_and_port(origin, "http://127.0.0.1:", port) || is_prefix_and_port(origin, "http://localhost:", port);
 }
 
 bool host_allowed(std::string_view host, std::uint16_t port) {
   const std::string lower = util::ascii_lower(host);
-  const std::string p = std::to_string(port);
-  return lower == "127.0.0.1:" + p || lower == "localhost:" + p;
+  return is_prefix_and_port(lower, "127.0.0.1:", port) || is_prefix_and_port(lower, "localhost:", port);
 }
 
 std::string json_text(const nlohmann::json& object, const char* member) {
