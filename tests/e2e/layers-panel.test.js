@@ -1,0 +1,201 @@
+// The Layer panel in the browser: the opacity drag as one undo step, inline
+// rename, drag reordering, the foot buttons and their refusals, clipping,
+// the properties dialog and thumbnails.
+import assert from 'node:assert/strict';
+import { e2eSuite } from './helpers.js';
+
+const s = e2eSuite();
+
+// A 200 x 120 document: Background (white) and Layer 1 (id 2), Layer 1 active.
+function newDoc(page) {
+  return page.evaluate(() => window.__ombrel.project.newDoc('Layers', 200, 120, '#ffffff'));
+}
+
+// Layer names bottom to top, the active index and the undo depth.
+function layers(page) {
+  return page.evaluate(() => {
+    const { state, hist } = window.__ombrel.state;
+    const d = state.doc;
+    return { names: d.layers.map((l) => l.name), active: d.active, undo: hist.undo.length, rows: [...document.querySelectorAll('#layerList .layer-name')].map((e) => e.textContent) };
+  });
+}
+
+// Clicks a foot button by its tooltip.
+function foot(page, title) {
+  return page.click(`#layerPanel .pfoot button[title="${title}"]`);
+}
+
+s.test('dragging the layer opacity from 100 to 20 is one undo step', async (page) => {
+  await newDoc(page);
+  const box = await page.locator('#layerOpacity').boundingBox();
+  const y = box.y + box.height / 2;
+  const xAt = (v) => box.x + 8 + ((box.width - 16) * v) / 100;
+  const undo0 = (await layers(page)).undo;
+  await page.mouse.move(xAt(100), y);
+  await page.mouse.down();
+  await page.mouse.move(xAt(60), y, { steps: 5 });
+  await page.mouse.move(xAt(20), y, { steps: 5 });
+  await page.mouse.up();
+  const after = await page.evaluate(() => ({ op: window.__ombrel.documentOps.active().opacity, label: document.getElementById('layerOpacityVal').textContent, info: document.querySelector('#layerList .layer-row.on .layer-info').textContent }));
+  assert.ok(Math.abs(after.op - 0.2) <= 0.02, `opacity ${after.op}`);
+  assert.equal(after.info, `Normal · ${Math.round(after.op * 100)}%`);
+  assert.equal((await layers(page)).undo, undo0 + 1, 'one entry for the whole drag');
+  await page.click('#undoBtn');
+  const back = await page.evaluate(() => ({ op: window.__ombrel.documentOps.active().opacity, slider: document.getElementById('layerOpacity').value }));
+  assert.deepEqual(back, { op: 1, slider: '100' });
+});
+
+s.test('inline rename: spaces keep the old name, 70 characters are cut to 60, Escape cancels', async (page) => {
+  await newDoc(page);
+  const rename = async (text, key = 'Enter') => {
+    await page.dblclick('#layerList .layer-row.on .layer-name');
+    await page.fill('#layerList .layer-rename', text);
+    await page.press('#layerList .layer-rename', key);
+  };
+  const undo0 = (await layers(page)).undo;
+  await rename('     ');
+  let got = await layers(page);
+  assert.deepEqual([got.names[1], got.undo], ['Layer 1', undo0]);
+  await rename('x'.repeat(70));
+  got = await layers(page);
+  assert.equal(got.names[1], 'x'.repeat(60));
+  assert.equal(got.undo, undo0 + 1);
+  await rename('Nope', 'Escape');
+  got = await layers(page);
+  assert.equal(got.names[1], 'x'.repeat(60));
+  assert.equal(got.rows[0], 'x'.repeat(60));
+  // a key typed in the field never reaches the shortcuts: the tool stays
+  await page.dblclick('#layerList .layer-row.on .layer-name');
+  await page.type('#layerList .layer-rename', 'e');
+  assert.equal(await page.evaluate(() => window.__ombrel.state.state.tool), 'brush');
+  // leaving the field commits (the whole name was selected, so "e" replaced it)
+  await page.click('#layerList .layer-row:not(.on) .layer-thumb');
+  got = await layers(page);
+  assert.equal(got.names[1], 'e');
+});
+
+s.test('dropping the top row on the bottom row moves that layer to the bottom and makes it active', async (page) => {
+  await newDoc(page);
+  await foot(page, 'New layer (Ctrl+Shift+N)');
+  let got = await layers(page);
+  assert.deepEqual(got.names, ['Background', 'Layer 1', 'Layer 3']);
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await page.dragAndDrop('#layerList .layer-row[data-i="2"]', '#layerList .layer-row[data-i="0"]');
+  got = await layers(page);
+  assert.deepEqual(got.names, ['Layer 3', 'Background', 'Layer 1']);
+  assert.equal(got.active, 0);
+  assert.deepEqual(got.rows, ['Layer 1', 'Background', 'Layer 3']);
+  await page.click('#undoBtn');
+  assert.deepEqual((await layers(page)).names, ['Background', 'Layer 1', 'Layer 3']);
+});
+
+s.test('foot buttons: add, duplicate of a locked layer is unlocked, move, delete and their refusals', async (page) => {
+  await newDoc(page);
+  await page.evaluate(() => {
+    const { history: H, documentOps: D } = window.__ombrel;
+    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#ff0000'; ctx.fillRect(10, 10, 40, 40); });
+  });
+  await page.check('#layerLock');
+  await page.evaluate(() => { const s = document.getElementById('blendSelect'); s.value = 'multiply'; s.dispatchEvent(new Event('change', { bubbles: true })); });
+  await foot(page, 'Duplicate (Ctrl+J)');
+  const dup = await page.evaluate(() => {
+    const { documentOps: D } = window.__ombrel;
+    const l = D.active();
+    return { name: l.name, lock: l.lock, blend: l.blend, px: Array.from(D.cv(l).getContext('2d').getImageData(20, 20, 1, 1).data), box: document.getElementById('layerLock').checked };
+  });
+  assert.deepEqual(dup, { name: 'Layer 1 copy', lock: false, blend: 'multiply', px: [255, 0, 0, 255], box: false });
+  assert.deepEqual((await layers(page)).names, ['Background', 'Layer 1', 'Layer 1 copy']);
+
+  await foot(page, 'Move down');
+  let got = await layers(page);
+  assert.deepEqual([got.names, got.active], [['Background', 'Layer 1 copy', 'Layer 1'], 1]);
+  await foot(page, 'Move down');
+  await foot(page, 'Move down');
+  got = await layers(page);
+  assert.deepEqual([got.names[0], got.active], ['Layer 1 copy', 0]);
+  const undoAtBottom = got.undo;
+  await foot(page, 'Move down');
+  assert.equal((await layers(page)).undo, undoAtBottom, 'nothing below the bottom');
+  await foot(page, 'Merge down (Ctrl+E)');
+  assert.equal(await page.textContent('#toast'), 'Nothing below to merge into');
+
+  // clear on a locked layer is refused with the editing message
+  await page.click('#layerList .layer-row[data-i="2"]');
+  await foot(page, 'Clear (Del)');
+  assert.equal(await page.textContent('#toast'), 'This layer is locked — untick Lock in the Layer panel to draw on it');
+
+  await foot(page, 'Delete layer (Ctrl+Shift+Del)');
+  await foot(page, 'Delete layer (Ctrl+Shift+Del)');
+  got = await layers(page);
+  assert.deepEqual(got.names, ['Layer 1 copy']);
+  await foot(page, 'Delete layer (Ctrl+Shift+Del)');
+  assert.equal(await page.textContent('#toast'), 'A canvas needs at least one layer');
+  assert.equal((await layers(page)).names.length, 1);
+  await foot(page, 'Clear (Del)');
+  const cleared = await page.evaluate(() => window.__ombrel.documentOps.cv(window.__ombrel.documentOps.active()).getContext('2d').getImageData(20, 20, 1, 1).data[3]);
+  assert.equal(cleared, 0);
+});
+
+s.test('clipping: refused on the bottom layer, merge down cuts a clipping layer to the alpha below', async (page) => {
+  await newDoc(page);
+  await page.evaluate(() => {
+    const { history: H, documentOps: D, state: S } = window.__ombrel;
+    const doc = S.state.doc;
+    // make the bottom layer transparent with a green square on the left half only
+    H.pxOp(doc.layers[0], (ctx) => { ctx.clearRect(0, 0, 200, 120); ctx.fillStyle = '#00ff00'; ctx.fillRect(0, 0, 100, 120); });
+    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 200, 120); });
+  });
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await page.click('#clipMask');
+  assert.equal(await page.textContent('#toast'), "The bottom layer can't clip to anything");
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('clipMask').checked, window.__ombrel.state.state.doc.layers[0].clip]), [false, false]);
+
+  await page.click('#layerList .layer-row[data-i="1"]');
+  await page.check('#clipMask');
+  const row = await page.evaluate(() => ({ indent: document.querySelector('#layerList .layer-row[data-i="1"]').classList.contains('clip'), info: document.querySelector('#layerList .layer-row[data-i="1"] .layer-info').textContent }));
+  assert.deepEqual(row, { indent: true, info: 'Normal · 100% · clip' });
+  await page.evaluate(() => { window.__ombrel.state.state.doc.layers[1].opacity = 0.5; });
+  await foot(page, 'Merge down (Ctrl+E)');
+  const out = await page.evaluate(() => {
+    const { documentOps: D, state: S } = window.__ombrel;
+    const c = D.cv(S.state.doc.layers[0]).getContext('2d');
+    return { names: S.state.doc.layers.map((l) => l.name), left: Array.from(c.getImageData(50, 60, 1, 1).data), right: Array.from(c.getImageData(150, 60, 1, 1).data) };
+  });
+  assert.deepEqual(out.names, ['Background']);
+  assert.ok(Math.abs(out.left[1] - 128) < 3 && Math.abs(out.left[2] - 127) < 3 && out.left[3] === 255, `half blue over green: ${out.left}`);
+  assert.equal(out.right[3], 0, 'nothing where the layer below was empty');
+  await page.click('#undoBtn');
+  assert.deepEqual((await layers(page)).names, ['Background', 'Layer 1']);
+});
+
+s.test('eye, properties dialog and thumbnails', async (page) => {
+  await newDoc(page);
+  await page.click('#layerList .layer-row[data-i="1"] .layer-eye');
+  let vis = await page.evaluate(() => [window.__ombrel.state.state.doc.layers[1].visible, document.querySelector('#layerList .layer-row[data-i="1"] .layer-eye').classList.contains('off')]);
+  assert.deepEqual(vis, [false, true]);
+  await page.click('#undoBtn');
+  vis = await page.evaluate(() => window.__ombrel.state.state.doc.layers[1].visible);
+  assert.equal(vis, true);
+
+  await page.click('#layerList .layer-row[data-i="0"] .layer-gear');
+  await page.waitForSelector('#formDialog[open]');
+  assert.equal(await page.textContent('#fdTitle'), 'Layer Properties');
+  await page.fill('#f_name', '  Paper  ');
+  await page.check('#f_clip');
+  await page.check('#f_lock');
+  await page.evaluate(() => { const r = document.getElementById('f_opacity'); r.value = '40'; r.dispatchEvent(new Event('input', { bubbles: true })); });
+  const undo0 = (await layers(page)).undo;
+  await page.click('#fdOk');
+  const bg = await page.evaluate(() => ({ ...window.__ombrel.state.state.doc.layers[0] }));
+  assert.deepEqual([bg.name, bg.clip, bg.lock, bg.opacity], ['Paper', false, true, 0.4], 'the bottom layer never clips');
+  assert.equal((await layers(page)).undo, undo0 + 1);
+
+  // thumbnails follow pixel changes after a short quiet time
+  await page.evaluate(() => {
+    const { history: H, documentOps: D } = window.__ombrel;
+    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 200, 120); });
+  });
+  await page.waitForTimeout(400);
+  const thumb = await page.evaluate(() => Array.from(document.querySelector('#layerList .layer-row[data-i="1"] .layer-thumb').getContext('2d').getImageData(40, 30, 1, 1).data));
+  assert.deepEqual(thumb, [0, 0, 255, 255]);
+});
