@@ -11,6 +11,7 @@ import { initBrushes } from './paint/brush-engine.js';
 import { bindViewport } from './paint/input.js';
 import { startOverlay } from './paint/overlay.js';
 import { initSelection } from './paint/selection.js';
+import { bindClaude } from './assistant/panel.js';
 import { bindWorkspace } from './ui/workspace.js';
 
 // The start-up sequence; runs once.
@@ -38,6 +39,8 @@ export function boot() {
   initSelection();
   // The tool pill, toolbar and panels around the canvas.
   bindWorkspace();
+  // The assistant drawer and its status.
+  bindClaude();
   installTestHandle();
 
   // The desktop smoke test waits for this line on the web view's console.
