@@ -397,3 +397,36 @@ TEST(Server, RefusesBodiesOverTheLimitBeforeAnyRoute) {
   }
   EXPECT_FALSE(fs::exists(s.projects() / "huge.brv"));
 }
+
+TEST(Server, PortSearchSkipsPortsHeldByOthers) {
+  // Another program holds a port: the search must see it as taken (the HTTP
+  // library's own default would let both share it).
+  server::HttpServer other(server::make_router());
+  std::string error;
+  const std::uint16_t taken = other.bind({}, true, error);
+  ASSERT_NE(taken, 0) << error;
+
+  server::HttpServer refused(server::make_router());
+  EXPECT_EQ(refused.bind({taken}, false, error), 0);
+  EXPECT_FALSE(error.empty());
+
+  server::HttpServer next(server::make_router());
+  const std::uint16_t got = next.bind({taken}, true, error);
+  EXPECT_NE(got, 0);
+  EXPECT_NE(got, taken);
+}
+
+TEST(Startup, PortsAndFolders) {
+  const auto ports = preferred_ports();
+  ASSERT_EQ(ports.size(), 10u);
+  EXPECT_EQ(ports.front(), 18460);
+  EXPECT_EQ(ports.back(), 18469);
+  TempFolder t;
+  Folders f{t.path() / "app", t.path() / "app" / "settings.json", t.path() / "Documents" / "Ombrel Projects", t.path()};
+  write_file(f.settings_path, R"({"projectsFolder":"/elsewhere/art"})");
+  auto shared = make_shared_state(f, 18460, std::make_shared<FakeDesktop>());
+  EXPECT_EQ(shared->projects_folder(), fs::path("/elsewhere/art"));
+  EXPECT_EQ(shared->next_event_id, 0u);
+  EXPECT_FALSE(shared->close_now);
+  EXPECT_TRUE(shared->acknowledged);
+}
