@@ -58,8 +58,8 @@ export function renderBrushList() {
     for (const b of g.items) {
       html.push(`<div class="brush-row${b.id === mark ? ' on' : ''}" data-id="${escapeHTML(b.id)}">`
         + `<span class="brush-tag" style="background:${groupTag(b.group)}"></span>`
-        + `<span class="brush-name">${escapeHTML(b.name)}</span>`
         + `<span class="brush-size">${escapeHTML(String(b.size))}</span>`
+        + `<span class="brush-name">${escapeHTML(b.name)}</span>`
         + '<button type="button" class="brush-gear" title="Brush settings">⚙</button></div>');
     }
   }
