@@ -1,5 +1,5 @@
 // A full 4096 x 4096 bucket click in headless Chromium against the real host: the fill's
-// core (read pixels, floodMask, one growth pass, the fill canvas, drawing it into the layer)
+// core (read pixels, floodMask, one growth pass, the area's rectangles, drawing them into the layer)
 // and the whole click with its history entry. Goal: the core under 250 ms.
 // Run: node bench/bucket-click.bench.js   (needs build/ombrel; OMBREL_BIN points elsewhere)
 import { startHost, launchBrowser, openPage } from '../tests/e2e/helpers.js';
@@ -13,7 +13,7 @@ try {
   const page = await openPage(browser, host.url);
   const r = await page.evaluate(async ({ N, RUNS }) => {
     const { floodMask } = await import('/js/paint/flood-fill.js');
-    const { growMask, maskCanvas } = await import('/js/paint/masks.js');
+    const { growMask, maskPainter } = await import('/js/paint/masks.js');
     const { floodFill } = await import('/js/paint/tools/bucket.js');
     const o = __ombrel;
     o.project.newDoc('Bench', N, N, 'transparent');
@@ -29,9 +29,9 @@ try {
       const t1 = performance.now();
       const g = growMask(m, N, N, 1);
       const t2 = performance.now();
-      const fill = maskCanvas(g, N, N, '#ff0000');
+      const fill = maskPainter(g, N, N, '#ff0000');
       const t3 = performance.now();
-      c.getContext('2d').drawImage(fill, 0, 0);
+      fill.draw(c.getContext('2d'));
       c.getContext('2d').getImageData(0, 0, 1, 1); // wait for the draw to land
       const t4 = performance.now();
       parts.mask.push(t1 - t0); parts.grow.push(t2 - t1); parts.canvas.push(t3 - t2);
@@ -48,7 +48,7 @@ try {
     return out;
   }, { N, RUNS });
   console.log(`bucket click on ${N} x ${N} in headless Chromium, median of ${RUNS} runs`);
-  console.log(`  floodMask (with reading pixels) ${r.mask.toFixed(1)} ms, growth ${r.grow.toFixed(1)} ms, fill canvas ${r.canvas.toFixed(1)} ms, draw ${r.draw.toFixed(1)} ms`);
+  console.log(`  floodMask (with reading pixels) ${r.mask.toFixed(1)} ms, growth ${r.grow.toFixed(1)} ms, runs ${r.canvas.toFixed(1)} ms, draw ${r.draw.toFixed(1)} ms`);
   console.log(`  core (mask, growth, draw) ${r.core.toFixed(1)} ms (goal 250 ms: ${r.core < 250 ? 'met' : 'NOT met'})`);
   console.log(`  whole click with its history entry ${r.click.toFixed(1)} ms`);
 } finally {

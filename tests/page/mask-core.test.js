@@ -138,3 +138,34 @@ test('maskToPixels paints set pixels opaque in the colour; invertMask flips', ()
   assert.deepEqual([...px], [10, 20, 30, 255, 0, 0, 0, 0]);
   assert.deepEqual([...invertMask(new Uint8Array([1, 0, 0]))], [0, 1, 1]);
 });
+
+test('runRects merges runs repeated on the rows below and covers exactly the set pixels', async () => {
+  const { runRects } = await import('../../public/js/paint/masks.js');
+  const cases = [
+    { rows: ['####', '####', '####'], rects: [[0, 0, 4, 3]] },
+    { rows: ['.##.', '.##.', '###.', '.##.'], rects: [[1, 0, 2, 2], [0, 2, 3, 1], [1, 3, 2, 1]] },
+    { rows: ['#.#.', '#.#.', '....', '#.#.'], rects: [[0, 0, 1, 2], [2, 0, 1, 2], [0, 3, 1, 1], [2, 3, 1, 1]] },
+    { rows: ['#.#.', '#...'], rects: [[0, 0, 1, 1], [2, 0, 1, 1], [0, 1, 1, 1]] },
+  ];
+  for (const c of cases) {
+    const { m, w, h } = parse(c.rows);
+    const rects = runRects(maskRuns(m, w, h).runs);
+    const got = [];
+    for (let i = 0; i < rects.length; i += 4) got.push([...rects.subarray(i, i + 4)]);
+    assert.deepEqual(got, c.rects, c.rows.join('/'));
+  }
+  // A random mask: the rectangles cover each set pixel exactly once and nothing else.
+  let seed = 7;
+  const rnd = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff;
+  const w = 37, h = 29;
+  const m = new Uint8Array(w * h);
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) m[y * w + x] = rnd() < (y < 10 ? 0.9 : 0.4) ? 1 : 0;
+  for (let y = 12; y < 20; y++) m.copyWithin(y * w, 11 * w, 12 * w);
+  const cover = new Uint8Array(w * h);
+  const rects = runRects(maskRuns(m, w, h).runs);
+  for (let i = 0; i < rects.length; i += 4) {
+    for (let y = rects[i + 1]; y < rects[i + 1] + rects[i + 3]; y++) for (let x = rects[i]; x < rects[i] + rects[i + 2]; x++) cover[y * w + x]++;
+  }
+  assert.deepEqual([...cover], [...m]);
+  assert.ok(rects.length / 4 < maskRuns(m, w, h).count, 'repeated rows were merged');
+});

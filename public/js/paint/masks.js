@@ -36,6 +36,36 @@ export function maskRuns(mask, w, h) {
   return { runs: buf.subarray(0, n), count: n / 3, x: left, y: top, w: right - left, h: bottom - top };
 }
 
+// Row runs merged into rectangles: a run repeated unchanged on the rows below (the whole row's
+// run list being the same) grows one rectangle downwards. Int32Array of (x, y, w, h) quadruples.
+export function runRects(runs) {
+  const out = new Int32Array((runs.length / 3) * 4);
+  let n = 0;
+  let prevStart = 0, prevCount = 0, prevY = -2, prevRect = 0;
+  let i = 0;
+  while (i < runs.length) {
+    const y = runs[i];
+    let j = i;
+    while (j < runs.length && runs[j] === y) j += 3;
+    const count = (j - i) / 3;
+    let same = y === prevY + 1 && count === prevCount;
+    for (let k = 0; same && k < count; k++) {
+      same = runs[i + k * 3 + 1] === runs[prevStart + k * 3 + 1] && runs[i + k * 3 + 2] === runs[prevStart + k * 3 + 2];
+    }
+    if (same) {
+      for (let k = 0; k < count; k++) out[prevRect + k * 4 + 3]++;
+    } else {
+      prevRect = n;
+      for (let k = i; k < j; k += 3) {
+        out[n++] = runs[k + 1]; out[n++] = y; out[n++] = runs[k + 2] - runs[k + 1]; out[n++] = 1;
+      }
+    }
+    prevStart = i; prevCount = count; prevY = y;
+    i = j;
+  }
+  return out.subarray(0, n);
+}
+
 // The edge bitmap as RGBA bytes: selected pixels next to an unselected one (or the canvas edge),
 // white where floor((x + y) / 4) is odd, black where even; everything else transparent.
 export function maskEdgePixels(mask, w, h) {
@@ -163,9 +193,10 @@ export function maskToSel(c) {
 export function maskBytesToSel(mask, w, h) {
   const r = maskRuns(mask, w, h);
   if (!r) return null;
+  // Row runs, with runs repeated on the rows below merged into taller rectangles: the same pixels.
   const path = new Path2D();
-  const runs = r.runs;
-  for (let i = 0; i < runs.length; i += 3) path.rect(runs[i + 1], runs[i], runs[i + 2] - runs[i + 1], 1);
+  const rects = runRects(r.runs);
+  for (let i = 0; i < rects.length; i += 4) path.rect(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
   return { path, x: r.x, y: r.y, w: r.w, h: r.h };
 }
 
@@ -179,29 +210,36 @@ export function maskBytesEdge(mask, w, h) {
   return pixelsCanvas(maskEdgePixels(mask, w, h), w, h);
 }
 
-// Up to this many row runs a mask canvas is drawn run by run (cheap for large plain areas);
-// beyond it the pixels are written in one go.
-const RUN_DRAW_LIMIT = 16384;
+// Up to this many rectangles a mask is drawn rectangle by rectangle (cheap for large plain
+// areas); beyond it the pixels are written through a canvas in one go.
+const RECT_DRAW_LIMIT = 16384;
 
-// A w by h canvas opaque in the colour ("#rrggbb", default black) where the mask is set,
-// and the box of the set pixels ({x, y, w, h}, null when none is set).
-export function maskCanvasBox(mask, w, h, colour = '#000000') {
+// A drawing of the mask's set pixels in a colour onto any context (clip, alpha and operation as
+// the caller set them; the rectangles never overlap, so each pixel is painted once), and the box
+// of the set pixels. Null when nothing is set.
+export function maskPainter(mask, w, h, colour = '#000000') {
   const r = maskRuns(mask, w, h);
-  if (!r) return { canvas: newCanvas(w, h, { willReadFrequently: true }), box: null };
+  if (!r) return null;
   const box = { x: r.x, y: r.y, w: r.w, h: r.h };
-  if (r.count > RUN_DRAW_LIMIT) {
+  const rects = runRects(r.runs);
+  if (rects.length / 4 > RECT_DRAW_LIMIT) {
     const [cr, cg, cb] = hexToRgb(colour);
-    return { canvas: pixelsCanvas(maskToPixels(mask, cr, cg, cb), w, h), box };
+    const c = pixelsCanvas(maskToPixels(mask, cr, cg, cb), w, h);
+    return { box, draw: (ctx) => ctx.drawImage(c, 0, 0) };
   }
-  const c = newCanvas(w, h, { willReadFrequently: true });
-  const ctx = c.getContext('2d');
-  ctx.fillStyle = colour;
-  const runs = r.runs;
-  for (let i = 0; i < runs.length; i += 3) ctx.fillRect(runs[i + 1], runs[i], runs[i + 2] - runs[i + 1], 1);
-  return { canvas: c, box };
+  return {
+    box,
+    draw(ctx) {
+      ctx.fillStyle = colour;
+      for (let i = 0; i < rects.length; i += 4) ctx.fillRect(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+    },
+  };
 }
 
 // A w by h canvas opaque in the colour ("#rrggbb", default black) where the mask is set.
 export function maskCanvas(mask, w, h, colour = '#000000') {
-  return maskCanvasBox(mask, w, h, colour).canvas;
+  const c = newCanvas(w, h, { willReadFrequently: true });
+  const p = maskPainter(mask, w, h, colour);
+  if (p) p.draw(c.getContext('2d'));
+  return c;
 }

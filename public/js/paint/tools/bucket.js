@@ -4,7 +4,7 @@ import { state, opt } from '../../state.js';
 import { active, cv } from '../../core/document.js';
 import { flatten } from '../../core/render.js';
 import { floodMask } from '../flood-fill.js';
-import { growMask, maskCanvasBox } from '../masks.js';
+import { growMask, maskPainter } from '../masks.js';
 import { needEditable } from './editable.js';
 import { commitPaint, addMainToRecent } from './paint-into.js';
 
@@ -17,10 +17,12 @@ export function floodFill(p) {
   const source = opt.fillAll ? flatten() : cv(active());
   let mask = floodMask(source, x0, y0, opt.fillTol);
   if (opt.fillExpand > 0) mask = growMask(mask, doc.width, doc.height, opt.fillExpand);
-  const { canvas: fill, box } = maskCanvasBox(mask, doc.width, doc.height, state.color);
+  // Drawn straight into the layer with hard edges; only the area's box can change, so history
+  // compares only that.
+  const fill = maskPainter(mask, doc.width, doc.height, state.color);
+  if (!fill) return;
   addMainToRecent();
-  // Only the filled area's box can change, so history compares only that.
-  if (box) commitPaint((ctx) => ctx.drawImage(fill, 0, 0), box);
+  commitPaint(fill.draw, fill.box);
 }
 
 export const bucketTool = {
