@@ -11,6 +11,9 @@ import { initBrushes } from './paint/brush-engine.js';
 import { bindViewport } from './paint/input.js';
 import { startOverlay } from './paint/overlay.js';
 import { initSelection } from './paint/selection.js';
+import { initWorkflow, addToGalleryButton, bindGalleryHeader, bindNameField } from './ui/workflow-start.js';
+import { loadGallery } from './ui/gallery.js';
+import { desktopBridge } from './ui/desktop-bridge.js';
 import { bindClaude } from './assistant/panel.js';
 import { bindWorkspace } from './ui/workspace.js';
 
@@ -23,6 +26,8 @@ export function boot() {
   // Page-wide behaviour of dialogs and menus.
   initDialogs();
   installMenuListeners();
+  // The project workflow: its dialogs, the autosave timer and the before-unload guard.
+  initWorkflow();
 
   // Every select becomes a gel drop-down, now and whenever one is added.
   gselAll(document);
@@ -41,6 +46,13 @@ export function boot() {
   bindWorkspace();
   // The assistant drawer and its status.
   bindClaude();
+  // Leaving the studio, the gallery header and the name field.
+  addToGalleryButton();
+  bindGalleryHeader();
+  bindNameField();
+  // The gallery shows first; the desktop bridge runs beside everything, never awaited.
+  loadGallery();
+  desktopBridge();
   installTestHandle();
 
   // The desktop smoke test waits for this line on the web view's console.

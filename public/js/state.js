@@ -37,7 +37,6 @@ export const state = {
   claudeBusy: false,    // an assistant request is on its way
   saving: false,        // a save of the open document is in flight
   changeSeq: 0,         // counts changes (markDirty); a save marks clean only when it did not move
-  chatId: '',           // the assistant conversation of the open document (a UUID)
 };
 
 // Workflow settings kept in local storage: autosave is on unless stored as "0".

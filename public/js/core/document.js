@@ -69,6 +69,7 @@ export function setSaveState(text) {
 // Marks the open document as changed and says so in the document tab.
 export function markDirty() {
   state.dirty = true;
+  state.changeSeq += 1;
   setSaveState('• unsaved');
 }
 

@@ -1,0 +1,252 @@
+// The life of the open document around the projects folder: save, Save as,
+// Download a copy, opening stored projects and picked files, the recent
+// list, the one-minute autosave with backups and the before-unload guard.
+import { state, hooks, settings } from '../state.js';
+import { api, postJSON } from '../core/api.js';
+import { toast } from '../core/toast.js';
+import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
+import { serialize, loadDocData } from '../core/project.js';
+import { enterStudio } from '../core/studio.js';
+import { confirmLeave } from '../ui/leave-dialog.js';
+import { downloadBlob } from './download.js';
+import {
+  cleanName, saveAsBase, datedName, parseRecent, withRecent, fileBase, isProjectFile,
+} from '../core/workflow-rules.js';
+
+export const AUTOSAVE_EVERY = 60000; // ms between autosave ticks
+export const OPEN_ACCEPT = '.brv,.png,.jpg,.jpeg,.webp,.gif,.bmp';
+
+const $ = (id) => document.getElementById(id);
+const q = encodeURIComponent;
+
+// The text of the name field (the document's name when the field is missing).
+function nameFieldText() {
+  const field = $('projName');
+  return field ? field.value : (state.doc?.name ?? '');
+}
+
+// The save-state label after a successful save: "Saved" and the local time, HH:MM.
+export function savedLabel(date = new Date()) {
+  return 'Saved ' + date.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
+}
+
+// The recent-projects list, most recent first.
+export function recentFiles() {
+  try {
+    return parseRecent(localStorage.getItem('ombrel.recent'));
+  } catch {
+    return [];
+  }
+}
+
+// Puts a project name first in the recent list (no duplicates, at most 10).
+export function addRecentFile(name) {
+  try {
+    localStorage.setItem('ombrel.recent', JSON.stringify(withRecent(recentFiles(), name)));
+  } catch {
+    // storage can be full or disabled; the list is a convenience
+  }
+}
+
+// Asks the replace question when the first save of `name` meets a stored
+// project of the same name in any letter case; false when the artist said No.
+// A stored name that differs only in case is renamed to `name` first, so the
+// write replaces it instead of leaving two files on a case-sensitive disk.
+async function clearNameClash(name) {
+  const list = await api('/api/projects');
+  const lower = name.toLowerCase();
+  const clash = (list?.projects || []).find((p) => String(p.name).toLowerCase() === lower);
+  if (!clash) return true;
+  if (!confirm(`A project called “${name}” already exists in your projects folder. Replace it?`)) return false;
+  if (clash.name !== name) await postJSON('/api/project/rename', { from: clash.name, to: name });
+  return true;
+}
+
+// Saves the open document into the projects folder. quiet: no "Saved to"
+// message; backup: the server keeps a backup copy too. Resolves true when
+// the document was written. A change made while the save is in flight keeps
+// the document dirty (only what was serialised is stored).
+export async function saveDoc(quiet = false, backup = false) {
+  const doc = state.doc;
+  if (!doc || state.saving) return false;
+  state.saving = true;
+  try {
+    const name = cleanName(nameFieldText());
+    if (doc.savedName !== null && doc.savedName !== name) {
+      await postJSON('/api/project/rename', { from: doc.savedName, to: name });
+      // The stored project now has the new name, even if the write below fails.
+      doc.savedName = name;
+    }
+    if (doc.savedName === null && !(await clearNameClash(name))) return false;
+    doc.name = name;
+    const seq = state.changeSeq;
+    const text = serialize();
+    const reply = await api('/api/project?name=' + q(name) + (backup ? '&backup=1' : ''), {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: text,
+    });
+    doc.savedName = name;
+    addRecentFile(name);
+    if (state.doc === doc) {
+      if (state.changeSeq === seq) {
+        state.dirty = false;
+        setSaveState(savedLabel());
+      } else {
+        setSaveState('• unsaved');
+      }
+    }
+    if (!quiet) toast('Saved to ' + (reply?.path ?? name));
+    return true;
+  } catch (err) {
+    toast("Couldn't save: " + (err?.message || err), 5000);
+    return false;
+  } finally {
+    state.saving = false;
+  }
+}
+
+// Saves under a new name: today's UTC date after the name (replacing a date
+// already there), or a name the artist types. The old stored project stays.
+export async function saveAs(withDate = false) {
+  if (!state.doc || state.saving) return false;
+  const base = saveAsBase(nameFieldText());
+  let next;
+  if (withDate) {
+    next = datedName(base);
+  } else {
+    const answer = prompt('Save as (a new name)', base + ' copy');
+    if (answer === null || !answer.trim()) return false;
+    next = answer;
+  }
+  const field = $('projName');
+  if (field) field.value = next;
+  state.doc.savedName = null;
+  return saveDoc();
+}
+
+// Offers the project text of the open document as a "{name}.brv" download;
+// nothing about the stored project changes.
+export function downloadCopy() {
+  if (!state.doc) return;
+  const name = cleanName(nameFieldText());
+  downloadBlob(new Blob([serialize()], { type: 'application/octet-stream' }), name + '.brv');
+  toast(`Downloaded “${name}.brv”`, 3000);
+}
+
+// Opens a stored project by name; the screen stays as it was when it fails.
+export async function openDoc(name) {
+  try {
+    const data = await api('/api/project?name=' + q(name));
+    await loadDocData(data, name, name);
+    return true;
+  } catch (err) {
+    toast("Couldn't open: " + (err?.message || err), 5000);
+    return false;
+  }
+}
+
+// Decodes a picture file; the error carries the decoder's message.
+async function decodePicture(file) {
+  const url = URL.createObjectURL(file);
+  const img = new Image();
+  img.src = url;
+  try {
+    await img.decode();
+    return img;
+  } catch (err) {
+    throw new Error(err?.message ? err.message : 'the picture could not be read');
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+// Makes a new document of a picture's own size holding it as one layer named base.
+function pictureDocument(img, base) {
+  const doc = resetDocument(base, img.naturalWidth, img.naturalHeight, null);
+  const layer = makeLayer(base);
+  cv(layer).getContext('2d').drawImage(img, 0, 0);
+  doc.layers.push(layer);
+  doc.active = 0;
+  enterStudio();
+  state.dirty = true;
+  setSaveState('• not saved yet');
+}
+
+// Opens a file the artist picked: a ".brv" project as an unsaved document,
+// or a picture as a new document (or as a new layer with asLayer, once the
+// import feature provides it). Failures leave the open document as it was.
+export async function loadFile(file, asLayer = false) {
+  if (!file) return false;
+  const base = fileBase(file.name);
+  try {
+    if (isProjectFile(file.name)) {
+      if (!(await confirmLeave())) return false;
+      const data = JSON.parse(await file.text());
+      await loadDocData(data, base, null);
+      return true;
+    }
+    const img = await decodePicture(file);
+    if (asLayer && state.doc && hooks.importLayer) {
+      hooks.importLayer(img, base);
+      return true;
+    }
+    if (!(await confirmLeave())) return false;
+    pictureDocument(img, base);
+    return true;
+  } catch (err) {
+    toast("Couldn't open that file: " + (err?.message || err), 5000);
+    return false;
+  }
+}
+
+// Opens the system file chooser with an accept list; resolves with the first
+// chosen file. A cancelled chooser leaves the promise unanswered.
+export function pickFile(accept) {
+  const input = $('fileInput');
+  return new Promise((resolve) => {
+    input.accept = accept;
+    input.value = '';
+    input.onchange = () => {
+      const file = input.files && input.files[0];
+      input.onchange = null;
+      if (file) resolve(file);
+    };
+    input.click();
+  });
+}
+
+// File ▸ Open recent: asks to leave the open document, then opens the project.
+export async function openRecent(name) {
+  if (!(await confirmLeave())) return false;
+  return openDoc(name);
+}
+
+// The entries of the Open recent submenu, most recent first.
+export function recentMenuEntries() {
+  const names = recentFiles();
+  if (!names.length) return [{ label: '(nothing yet)', disabled: true }];
+  return names.map((name) => ({ label: name, action: () => openRecent(name) }));
+}
+
+// One autosave tick: a stored, dirty document is saved quietly with a backup
+// when autosave is on, no stroke is in progress and no save is in flight.
+// Returns the save's promise, or null when the tick did nothing.
+export function autosaveTick() {
+  const doc = state.doc;
+  if (!doc || !state.dirty || !settings.autosave || doc.savedName === null) return null;
+  if (hooks.strokeInProgress() || state.saving) return null;
+  return saveDoc(true, true);
+}
+
+// Starts the autosave timer (once) and the before-unload guard for a dirty
+// document in the studio.
+export function startAutosaveAndGuard() {
+  setInterval(autosaveTick, AUTOSAVE_EVERY);
+  window.addEventListener('beforeunload', (e) => {
+    const studio = $('studio');
+    if (!state.doc || !state.dirty || !studio || studio.classList.contains('hidden')) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+}

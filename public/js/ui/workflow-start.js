@@ -1,0 +1,60 @@
+// Start-up steps of the project workflow, each called from boot() in its
+// place: the dialogs, autosave and unload guard; the hidden back-to-gallery
+// button; the gallery header; the name field.
+import { state, hooks, canvases } from '../state.js';
+import { markDirty } from '../core/document.js';
+import { initNewDialog, openNewDialog } from './new-canvas.js';
+import { initSettings, openSettings } from './settings-dialog.js';
+import { initLeaveDialog, confirmLeave } from './leave-dialog.js';
+import { loadGallery } from './gallery.js';
+import { addRecentFile, loadFile, pickFile, startAutosaveAndGuard, OPEN_ACCEPT } from '../features/workflow.js';
+
+const $ = (id) => document.getElementById(id);
+
+// Listeners of the New canvas, Settings and Leave dialogs and the folder
+// bar; the recent list behind opened projects; the autosave timer and the
+// before-unload guard.
+export function initWorkflow() {
+  initNewDialog();
+  initSettings();
+  initLeaveDialog();
+  hooks.addRecentFile = addRecentFile;
+  startAutosaveAndGuard();
+}
+
+// Leaves the studio for the gallery once the leave question allows it; the document is dropped.
+export async function backToGallery() {
+  hooks.commitTransform?.();
+  if (!(await confirmLeave())) return false;
+  state.doc = null;
+  state.dirty = false;
+  canvases.clear();
+  await loadGallery();
+  return true;
+}
+
+// Adds the hidden #toGalleryBtn that the Gallery button and File ▸ Close click.
+export function addToGalleryButton() {
+  if ($('toGalleryBtn')) return;
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.id = 'toGalleryBtn';
+  b.hidden = true;
+  b.addEventListener('click', () => backToGallery());
+  document.body.append(b);
+  $('homeBtn')?.addEventListener('click', () => b.click());
+}
+
+// The gallery header: New canvas, Settings and Open file….
+export function bindGalleryHeader() {
+  $('newBtn').addEventListener('click', () => openNewDialog());
+  $('gSettingsBtn').addEventListener('click', () => openSettings());
+  $('gOpenFileBtn').addEventListener('click', async () => loadFile(await pickFile(OPEN_ACCEPT)));
+}
+
+// A change of the name field (when the field is left after editing) marks the document changed.
+export function bindNameField() {
+  $('projName')?.addEventListener('change', () => {
+    if (state.doc) markDirty();
+  });
+}
