@@ -200,7 +200,7 @@ function bindList(list) {
       setLayerProps(i, { visible: !state.doc.layers[i].visible });
     } else if (e.target.closest('.layer-gear')) {
       openLayerProps(i);
-    } else if (i !== state.doc.active) {
+    } else {
       setActiveLayer(i);
     }
   });
