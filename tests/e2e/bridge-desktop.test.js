@@ -1,0 +1,244 @@
+// The desktop bridge in a real browser against the real host: project files
+// named on the command line and handed over by second launches, one after
+// another; a reload replays nothing; and the close handshake's page side
+// with a scripted event queue (the host without a window cannot be asked to
+// close; the real window's handshake is a desktop test).
+
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startHost, makeHome, launchBrowser, openPage, saveShot, slug, HOST_BIN } from './helpers.js';
+
+let browser = null;
+const hosts = [];
+after(async () => {
+  if (browser) await browser.close();
+  for (const h of hosts) await h.stop();
+});
+
+// A small project file text without layers.
+function projectText(width = 64, height = 48) {
+  return JSON.stringify({ thumb: '', app: 'Ombrel', format: 'brv', version: 1, width, height, active: 0, layers: [] });
+}
+
+// Runs one test with a fresh host (set up by setup(dirs) before it starts) and page.
+function bridgeTest(name, { setup = () => [], route = null } = {}, fn) {
+  test(name, async () => {
+    browser ||= await launchBrowser();
+    const dirs = makeHome();
+    fs.mkdirSync(dirs.projects, { recursive: true });
+    const args = setup(dirs);
+    const host = await startHost({ dirs, args });
+    hosts.push(host);
+    const page = await openPage(browser, null);
+    try {
+      if (route) await route(page);
+      const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 15000 });
+      await page.goto(host.url);
+      await booted;
+      await fn(page, host, dirs);
+      assert.deepEqual(page.errors, []);
+    } catch (e) {
+      try { e.message += `\n(screenshot: ${await saveShot(page, 'FAILED-' + slug(name))})`; } catch { /* gone */ }
+      throw e;
+    } finally {
+      await page.context().close();
+    }
+  });
+}
+
+// Launches a second copy with a file; it hands the file over and ends.
+function secondLaunch(host, file) {
+  return new Promise((resolve, reject) => {
+    const env = { ...process.env, HOME: host.dirs.home, XDG_CONFIG_HOME: host.dirs.config, XDG_RUNTIME_DIR: host.dirs.runtime, OMBREL_NO_WINDOW: '1' };
+    delete env.DISPLAY;
+    const p = spawn(HOST_BIN, [file], { env, cwd: host.dirs.home, stdio: 'ignore' });
+    const t = setTimeout(() => { p.kill('SIGKILL'); reject(new Error('the second copy did not end')); }, 15000);
+    p.on('exit', (code) => { clearTimeout(t); code === 0 ? resolve() : reject(new Error('second copy ended with ' + code)); });
+  });
+}
+
+// The open document as the page holds it.
+function docState(page) {
+  return page.evaluate(async () => {
+    const { state } = await import('/js/state.js');
+    return {
+      name: state.doc?.name ?? null,
+      savedName: state.doc ? state.doc.savedName : undefined,
+      dirty: state.dirty,
+      label: document.getElementById('saveState').textContent,
+      studio: !document.getElementById('studio').classList.contains('hidden'),
+    };
+  });
+}
+
+// Marks the open document changed as a recorded edit would.
+function makeDirty(page) {
+  return page.evaluate(async () => { (await import('/js/core/document.js')).markDirty(); });
+}
+
+const leaveOpen = (page) => page.waitForFunction(() => document.getElementById('leaveDialog').open);
+
+bridgeTest('a project in the projects folder named on the command line opens at start, stored and clean; a reload replays nothing', {
+  setup: (dirs) => {
+    const f = path.join(dirs.projects, 'Harbour.brv');
+    fs.writeFileSync(f, projectText(80, 60));
+    return [f];
+  },
+}, async (page) => {
+  await page.waitForFunction(() => document.getElementById('projName').value === 'Harbour');
+  assert.equal(await page.evaluate(() => document.body.classList.contains('desktop')), true);
+  const st = await docState(page);
+  assert.deepEqual(st, { name: 'Harbour', savedName: 'Harbour', dirty: false, label: '', studio: true });
+  assert.equal(await page.locator('#toast').textContent(), 'Opened Harbour');
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('ombrel.evt')), '1');
+  const recent = await page.evaluate(() => JSON.parse(localStorage.getItem('ombrel.recent')));
+  assert.deepEqual(recent, ['Harbour']);
+
+  const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+  await page.reload();
+  await booted;
+  await page.waitForTimeout(1500);
+  assert.equal((await docState(page)).studio, false, 'the handled event is not opened again');
+  assert.equal(await page.evaluate(() => document.getElementById('toast').classList.contains('show')), false);
+});
+
+bridgeTest('a file from another folder opens clean with its label; Save writes a copy into the projects folder and asks on a clash', {
+  setup: (dirs) => {
+    const elsewhere = path.join(dirs.base, 'elsewhere');
+    fs.mkdirSync(elsewhere);
+    fs.writeFileSync(path.join(elsewhere, 'Dune.brv'), projectText(30, 20));
+    return [path.join(elsewhere, 'Dune.brv')];
+  },
+}, async (page, host, dirs) => {
+  await page.waitForFunction(() => document.getElementById('projName').value === 'Dune');
+  let st = await docState(page);
+  assert.deepEqual(st, { name: 'Dune', savedName: null, dirty: false, studio: true,
+    label: '• from another folder: Save keeps a copy in your projects folder' });
+  // Leaving it unchanged asks nothing.
+  await page.click('#homeBtn');
+  await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden'));
+  assert.equal(await page.evaluate(() => document.getElementById('leaveDialog').open), false);
+
+  // Opened again (a second launch) and saved: a copy lands in the projects folder.
+  await secondLaunch(host, path.join(dirs.base, 'elsewhere', 'Dune.brv'));
+  await page.waitForFunction(() => document.getElementById('projName').value === 'Dune');
+  assert.equal(await page.evaluate(async () => (await import('/js/features/workflow.js')).saveDoc(true)), true);
+  assert.ok(fs.existsSync(path.join(dirs.projects, 'Dune.brv')));
+  assert.ok(fs.existsSync(path.join(dirs.base, 'elsewhere', 'Dune.brv')), 'the original stays where it was');
+  st = await docState(page);
+  assert.equal(st.savedName, 'Dune');
+
+  // Once more from the other folder: now the name is taken and the save asks.
+  await secondLaunch(host, path.join(dirs.base, 'elsewhere', 'Dune.brv'));
+  await page.waitForFunction(async () => (await import('/js/state.js')).state.doc?.savedName === null);
+  const asked = [];
+  page.once('dialog', (d) => { asked.push(d.message()); d.dismiss(); });
+  assert.equal(await page.evaluate(async () => (await import('/js/features/workflow.js')).saveDoc(true)), false);
+  assert.deepEqual(asked, ['A project called “Dune” already exists in your projects folder. Replace it?']);
+});
+
+bridgeTest('three files handed over at once are offered one after another, each with its own leave question', {}, async (page, host, dirs) => {
+  const elsewhere = path.join(dirs.base, 'elsewhere');
+  fs.mkdirSync(elsewhere);
+  for (const n of ['A', 'B', 'C']) fs.writeFileSync(path.join(elsewhere, n + '.brv'), projectText());
+  await page.evaluate(async () => (await import('/js/core/project.js')).newDoc('Work', 40, 40, '#ffffff'));
+  for (const n of ['A', 'B', 'C']) await secondLaunch(host, path.join(elsewhere, n + '.brv'));
+
+  // A: the dirty document asks; Cancel skips A.
+  await leaveOpen(page);
+  await page.click('#leaveCancel');
+  // B: still dirty, asks again; Don't save opens B.
+  await page.waitForFunction(() => document.getElementById('leaveDialog').open);
+  assert.equal((await docState(page)).name, 'Work');
+  await page.click('#leaveDiscard');
+  await page.waitForFunction(() => document.getElementById('projName').value === 'B');
+  // B is changed before C arrives at its question; C asks, Don't save opens it.
+  await makeDirty(page);
+  await leaveOpen(page).catch(() => {});
+  if (await page.evaluate(() => document.getElementById('leaveDialog').open)) await page.click('#leaveDiscard');
+  await page.waitForFunction(() => document.getElementById('projName').value === 'C');
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('ombrel.evt')), '3');
+});
+
+bridgeTest('a file that cannot be read is told with its name', {}, async (page, host, dirs) => {
+  const f = path.join(dirs.base, 'Broken.brv');
+  fs.writeFileSync(f, 'this is not json');
+  await secondLaunch(host, f);
+  await page.waitForFunction(() => /^Couldn't open Broken: /.test(document.getElementById('toast').textContent));
+  assert.equal((await docState(page)).studio, false);
+});
+
+// A scripted desktop event queue in place of the host's, and a record of the page's answers.
+function scriptedDesktop() {
+  const queue = [];
+  const posts = [];
+  return {
+    queue,
+    posts,
+    push(type) { queue.push({ id: queue.length + 1, type }); },
+    async route(page) {
+      await page.route('**/api/app/events**', async (route) => {
+        const after = Number(new URL(route.request().url()).searchParams.get('after')) || 0;
+        const deadline = Date.now() + 1500;
+        while (Date.now() < deadline && !queue.some((e) => e.id > after)) await new Promise((r) => setTimeout(r, 30));
+        await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ events: queue.filter((e) => e.id > after) }) }).catch(() => {});
+      });
+      for (const what of ['ack', 'close-now']) {
+        await page.route('**/api/app/' + what, (r) => { posts.push(what); return r.fulfill({ contentType: 'application/json', body: '{"ok":true}' }); });
+      }
+    },
+  };
+}
+
+const desk = scriptedDesktop();
+bridgeTest('close requests: clean closes at once, dirty asks, Cancel stays, a second request is only acknowledged', { route: (page) => desk.route(page) }, async (page) => {
+  const waitPosts = (n) => page.waitForFunction(() => true).then(async () => {
+    const until = Date.now() + 5000;
+    while (desk.posts.length < n && Date.now() < until) await new Promise((r) => setTimeout(r, 30));
+  });
+  // In the gallery (no document): acknowledged and closed without a question.
+  desk.push('close-request');
+  await waitPosts(2);
+  assert.deepEqual(desk.posts, ['ack', 'close-now']);
+
+  // A dirty document: the Leave dialog; a second request meanwhile is only acknowledged.
+  await page.evaluate(async () => (await import('/js/core/project.js')).newDoc('Wet paint', 40, 40, '#ffffff'));
+  desk.posts.length = 0;
+  desk.push('close-request');
+  await leaveOpen(page);
+  desk.push('close-request');
+  await waitPosts(2);
+  await page.waitForTimeout(300);
+  assert.deepEqual(desk.posts, ['ack', 'ack']);
+  await page.click('#leaveCancel');
+  await page.waitForTimeout(300);
+  assert.deepEqual(desk.posts, ['ack', 'ack'], 'Cancel keeps the window');
+  assert.equal((await docState(page)).studio, true);
+
+  // Again, Don't save: close-now.
+  desk.push('close-request');
+  await leaveOpen(page);
+  await page.click('#leaveDiscard');
+  await waitPosts(4);
+  assert.deepEqual(desk.posts, ['ack', 'ack', 'ack', 'close-now']);
+});
+
+test('in an ordinary browser (no desktop answer) the bridge does not start', async () => {
+  browser ||= await launchBrowser();
+  const host = await startHost();
+  hosts.push(host);
+  const page = await openPage(browser, null);
+  let polls = 0;
+  await page.route('**/api/app/info', (r) => r.fulfill({ status: 404, contentType: 'application/json', body: '{"error":"not found"}' }));
+  page.on('request', (r) => { if (r.url().includes('/api/app/events')) polls += 1; });
+  const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+  await page.goto(host.url);
+  await booted;
+  await page.waitForTimeout(800);
+  assert.equal(polls, 0);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('desktop')), false);
+  await page.context().close();
+});
