@@ -107,3 +107,22 @@ test('blur is a Gaussian of the given deviation with transparent outside', () =>
   assert.deepEqual(Array.from(spread.slice((4 * w + 5) * 4, (4 * w + 5) * 4 + 3)), [255, 255, 255]);
   assert.equal(a(0, 0), 0);
 });
+
+test('large blurs use three box blurs that stay close to the Gaussian and keep the paint', () => {
+  // an opaque white column in a 61 x 61 picture, blurred with sigma 4: the middle row
+  // spreads like the Gaussian across, and the column's paint is kept
+  const w = 61, h = 61, sigma = 4;
+  const src = new Uint8ClampedArray(w * h * 4);
+  for (let y = 0; y < h; y++) src.set([255, 255, 255, 255], (y * w + 30) * 4);
+  const out = applyFilterList(src, w, h, [{ fn: 'blur', value: sigma }]);
+  const alpha = (x) => out[(30 * w + x) * 4 + 3];
+  let total = 0;
+  for (let x = 0; x < w; x++) total += alpha(x);
+  assert.ok(Math.abs(total - 255) <= 8, `the paint is kept: ${total}`);
+  for (let x = 18; x <= 42; x++) {
+    const gauss = 255 * Math.exp(-((x - 30) ** 2) / (2 * sigma * sigma)) / (sigma * Math.sqrt(2 * Math.PI));
+    assert.ok(Math.abs(alpha(x) - gauss) <= 3, `x ${x}: ${alpha(x)} vs ${gauss.toFixed(1)}`);
+  }
+  assert.equal(alpha(20), alpha(40), 'symmetric');
+  assert.deepEqual(Array.from(out.slice((30 * w + 27) * 4, (30 * w + 27) * 4 + 3)), [255, 255, 255], 'colour stays white');
+});
