@@ -191,9 +191,9 @@ class OpsRun {
     const doc = state.doc;
     const layer = resolveRef(doc.layers, op.layer, this.newest);
     if (!layer || doc.layers.length <= 1) throw new Error("can't delete");
-    const i = doc.layers.indexOf(layer);
-    doc.layers.splice(i, 1);
-    doc.active = Math.min(i, doc.layers.length - 1);
+    doc.layers.splice(doc.layers.indexOf(layer), 1);
+    // the active index stays unless it now points past the top layer
+    doc.active = Math.min(doc.active, doc.layers.length - 1);
   }
 
   set_color(op) {
