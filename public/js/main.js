@@ -14,8 +14,10 @@ import { initSelection } from './paint/selection.js';
 import { initWorkflow, addToGalleryButton, bindGalleryHeader, bindNameField } from './ui/workflow-start.js';
 import { loadGallery } from './ui/gallery.js';
 import { desktopBridge } from './ui/desktop-bridge.js';
-import { bindClaude } from './assistant/panel.js';
 import { bindWorkspace } from './ui/workspace.js';
+import { bindClaude } from './assistant/panel.js';
+import { buildMenubar } from './ui/menubar.js';
+import { bindKeyboard } from './ui/keyboard.js';
 
 // The start-up sequence; runs once.
 export function boot() {
@@ -44,6 +46,9 @@ export function boot() {
   initSelection();
   // The tool pill, toolbar and panels around the canvas.
   bindWorkspace();
+  // The menu bar and the page's keys.
+  buildMenubar();
+  bindKeyboard();
   // The assistant drawer and its status.
   bindClaude();
   // Leaving the studio, the gallery header and the name field.

@@ -1,0 +1,155 @@
+// The page's keys: shortcuts of the menu entries, the keys no menu carries
+// (Escape, Enter, Space, Tab, arrows, [ ], Backspace) and pasting a picture.
+import { state, input, hooks } from '../state.js';
+import { active } from '../core/document.js';
+import { redo } from '../core/history.js';
+import { cancelTool } from '../paint/input.js';
+import { clearInsideSel } from '../paint/selection.js';
+import { needEditable } from '../paint/tools/editable.js';
+import { transformLayer } from '../features/transform-layer.js';
+import { clearLayer } from '../features/layer-ops.js';
+import { loadFile } from '../features/workflow.js';
+import { ts } from '../paint/brush-engine.js';
+import { closeMenus } from './menu.js';
+import { togglePanelsAll } from './panels.js';
+import { setSize } from './size-panel.js';
+import { setTool } from './tools-panel.js';
+import { TOOL_LIST } from './tool-icons.js';
+import { MENUS } from './menus/bar.js';
+import { keyName, largerSize, smallerSize, findShortcutIn, takesTyping } from './key-names.js';
+
+export { keyName };
+
+// Arrow keys: the direction of a nudge.
+const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+// The first top-level menu entry, in bar order, whose key is `name`, or null.
+export function findShortcut(name) {
+  return findShortcutIn(MENUS.map((m) => m.build()), name);
+}
+
+// Whether the keys belong to the studio right now: no dialog open, no typing
+// into a field, a document open and the studio showing.
+export function keysForStudio(target) {
+  const d = globalThis.document;
+  if (d.querySelector('dialog[open]')) return false;
+  if (takesTyping(target) || takesTyping(d.activeElement)) return false;
+  if (!state.doc) return false;
+  const studio = d.getElementById('studio');
+  return !!studio && !studio.classList.contains('hidden');
+}
+
+// Whether a free transform is in progress.
+function transforming() {
+  return state.tool === 'operation' && !!state.toolState;
+}
+
+// Escape: menus close, then a free transform or else the stroke is cancelled.
+function onEscape() {
+  closeMenus();
+  if (hooks.cancelTransform()) return;
+  if (state.busyStroke || state.toolState) {
+    cancelTool();
+    hooks.drawOverlay();
+  }
+}
+
+// Moves the active layer by (dx, dy) pixels as one recorded change (Move tool arrows).
+export function nudgeActiveLayer(dx, dy) {
+  if (!needEditable()) return;
+  transformLayer(active(), { dx, dy });
+}
+
+// Backspace: clears inside the selection, or the layer without one.
+function onBackspace() {
+  if (state.sel) clearInsideSel();
+  else clearLayer();
+}
+
+// The page's key-down handler, in its order of precedence.
+export function onKeyDown(e) {
+  if (e.defaultPrevented || e.isComposing) return;
+  if (!keysForStudio(e.target)) return;
+  const name = keyName(e);
+  if (e.key === 'Escape') { onEscape(); return; }
+  if (e.key === 'Enter' && transforming()) {
+    e.preventDefault();
+    hooks.commitTransform();
+    return;
+  }
+  if (e.key === ' ') {
+    e.preventDefault();
+    if (!input.spaceDown) {
+      input.spaceDown = true;
+      hooks.setCursor();
+      hooks.drawOverlay();
+    }
+    return;
+  }
+  if (e.key === 'Tab') {
+    e.preventDefault();
+    togglePanelsAll();
+    return;
+  }
+  if (name === 'Ctrl+Y' || name === 'Ctrl+Shift+Z') {
+    e.preventDefault();
+    redo();
+    return;
+  }
+  const entry = findShortcut(name);
+  if (entry) {
+    e.preventDefault();
+    const off = typeof entry.disabled === 'function' ? entry.disabled() : entry.disabled;
+    if (!off && typeof entry.action === 'function') entry.action();
+    return;
+  }
+  const arrow = ARROWS[e.key];
+  if (arrow && state.tool === 'move' && !e.ctrlKey && !e.metaKey && !e.altKey) {
+    e.preventDefault();
+    const step = e.shiftKey ? 10 : 1;
+    nudgeActiveLayer(arrow[0] * step, arrow[1] * step);
+    return;
+  }
+  const tool = TOOL_LIST.find((t) => t.key === name);
+  if (tool) { setTool(tool.id); return; }
+  if (name === ']' || name === '[') {
+    e.preventDefault();
+    setSize(name === ']' ? largerSize(ts().size) : smallerSize(ts().size));
+    return;
+  }
+  if (name === 'Backspace') {
+    e.preventDefault();
+    onBackspace();
+  }
+}
+
+// Space released: panning ends and the tool's pointer shape comes back.
+export function onKeyUp(e) {
+  if (e.key !== ' ' || !input.spaceDown) return;
+  input.spaceDown = false;
+  hooks.setCursor();
+  hooks.drawOverlay();
+}
+
+// A paste into the studio: a picture on the clipboard becomes a new layer
+// (when picture import is there); anything else is left to the web view.
+export function onPaste(e) {
+  if (!keysForStudio(e.target) || !hooks.importLayer) return;
+  const items = [...(e.clipboardData?.items || [])];
+  const item = items.find((it) => it.kind === 'file' && it.type.startsWith('image/'));
+  const file = item && item.getAsFile();
+  if (!file) return;
+  e.preventDefault();
+  loadFile(file, true);
+}
+
+// Installs the key handlers on the page (once).
+export function bindKeyboard() {
+  const d = globalThis.document;
+  if (d.body.dataset.keysBound) return;
+  d.body.dataset.keysBound = '1';
+  d.addEventListener('keydown', onKeyDown);
+  d.addEventListener('keyup', onKeyUp);
+  d.addEventListener('paste', onPaste);
+  globalThis.addEventListener('blur', () => onKeyUp({ key: ' ' }));
+}

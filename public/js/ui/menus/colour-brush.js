@@ -1,0 +1,84 @@
+// The Colour and Brush menus, and the brush file commands the Brush menu owns.
+import { state, ui, opt, paint, hooks } from '../../state.js';
+import { toast } from '../../core/toast.js';
+import {
+  setTransparent, swapColors, resetColors, setPickerMode,
+} from '../colour-panel.js';
+import { addColorToPalette, paletteMenuItems } from '../palettes-panel.js';
+import { newBrush, deleteBrush, selectBrush, renderBrushList } from '../brush-panel.js';
+import { initBrushes, saveBrushes } from '../../paint/brush-engine.js';
+import { BRUSHES_KEY } from '../../paint/brushes.js';
+import { pickFile } from '../../features/workflow.js';
+import { downloadBlob } from '../../features/download.js';
+import { brushesFromText, brushesFileText } from '../brush-import.js';
+
+// The Colour menu's entries.
+export function colourMenu() {
+  const style = (label, mode) => ({ label, check: ui.pickerMode === mode, action: () => setPickerMode(mode) });
+  return [
+    { label: 'Transparent colour (brushes erase)', key: 'Shift+Z', check: state.transparentMode, action: () => setTransparent(!state.transparentMode) },
+    { label: 'Swap main and second colour', key: 'X', action: swapColors },
+    { label: 'Reset to black and white', key: 'D', action: resetColors },
+    '-',
+    style('Wheel + square', 'square'),
+    style('Wheel + triangle', 'triangle'),
+    style('Colour bars', 'bars'),
+    '-',
+    { label: 'Add colour to palette', disabled: ui.paletteLocked, action: addColorToPalette },
+    { label: 'Palettes', sub: paletteMenuItems },
+    '-',
+    {
+      label: 'Gradients use the second colour',
+      check: opt.gradBg,
+      action: () => { opt.gradBg = !opt.gradBg; hooks.buildToolOptions(); },
+    },
+  ];
+}
+
+// Brush ▸ Import brushes…: appends the presets of a picked brush list file.
+export async function importBrushes(file) {
+  try {
+    const taken = new Set(paint.brushes.map((b) => b.id));
+    const added = brushesFromText(await file.text(), taken);
+    paint.brushes.push(...added);
+    saveBrushes();
+    renderBrushList();
+    toast(`Imported ${added.length} brushes`);
+  } catch (err) {
+    toast("Couldn't import: " + (err?.message || err), 5000);
+  }
+}
+
+// Brush ▸ Export all brushes…: downloads the preset list as "Ombrel brushes.json".
+export function exportBrushes() {
+  const blob = new Blob([brushesFileText(paint.brushes)], { type: 'application/json' });
+  downloadBlob(blob, 'Ombrel brushes.json');
+}
+
+// Brush ▸ Reset to the built-in brushes: after confirmation the stored presets
+// go and the built-in list comes back with its first preset selected.
+export function resetBrushes() {
+  if (!globalThis.confirm('Put all brushes back to how they came? Your own brushes will be removed.')) return;
+  try {
+    globalThis.localStorage.removeItem(BRUSHES_KEY);
+  } catch {
+    // storage disabled: the built-in list below still replaces the presets
+  }
+  initBrushes();
+  selectBrush(paint.brushes[0]?.id);
+}
+
+// The Brush menu's entries.
+export function brushMenu() {
+  return [
+    { label: 'Brush settings…', disabled: true },
+    { label: 'New brush (copy of this one)', action: newBrush },
+    { label: 'Delete this brush', disabled: paint.brushes.length < 2, action: deleteBrush },
+    '-',
+    { label: 'Import brushes…', action: async () => importBrushes(await pickFile('.json')) },
+    { label: 'Export all brushes…', action: exportBrushes },
+    { label: 'Reset to the built-in brushes', action: resetBrushes },
+    '-',
+    { label: 'Pen pressure…', disabled: true },
+  ];
+}

@@ -1,0 +1,105 @@
+// The Edit and Layer menus.
+import { state, hist } from '../../state.js';
+import { undo, redo } from '../../core/history.js';
+import { active } from '../../core/document.js';
+import {
+  addLayer, duplicateLayer, mergeDown, deleteLayer, clearLayer, moveLayer, setLayerProps, setClip,
+} from '../../features/layer-ops.js';
+import { transformLayer } from '../../features/transform-layer.js';
+import { needEditable } from '../../paint/tools/editable.js';
+import { openLayerProps } from '../layer-panel.js';
+
+// Whether a free transform is being dragged out right now.
+function transforming() {
+  return state.tool === 'operation' && !!state.toolState;
+}
+
+// The Edit menu's entries.
+export function editMenu() {
+  const noDoc = !state.doc;
+  return [
+    { label: 'Undo', key: 'Ctrl+Z', disabled: !(hist.undo.length > 0 || transforming()), action: undo },
+    { label: 'Redo', key: 'Ctrl+Y', disabled: !(hist.redo.length > 0), action: redo },
+    '-',
+    { label: 'Cut', key: 'Ctrl+X', disabled: true },
+    { label: 'Copy (layer)', key: 'Ctrl+C', disabled: true },
+    { label: 'Copy (all layers)', key: 'Ctrl+Shift+C', disabled: true },
+    { label: 'Paste', key: 'Ctrl+V', disabled: true },
+    '-',
+    { label: 'Free transform', key: 'Ctrl+T', disabled: true },
+    { label: 'Crop to selection', disabled: true },
+    { label: 'Rotate canvas left', disabled: true },
+    { label: 'Rotate canvas right', disabled: true },
+    { label: 'Flip canvas horizontally', disabled: true },
+    { label: 'Flip canvas vertically', disabled: true },
+    '-',
+    { label: 'Image size…', key: 'Ctrl+Alt+I', disabled: true },
+    { label: 'Canvas size…', key: 'Ctrl+Alt+C', disabled: true },
+    { label: 'Canvas expansion…', disabled: true },
+  ];
+}
+
+// Turns or flips the active layer about the canvas centre as one recorded
+// change; refused with the usual message on a locked or hidden layer.
+export function turnActiveLayer(transform) {
+  if (!needEditable()) return;
+  transformLayer(active(), transform);
+}
+
+// Toggles one on/off setting of the active layer as a recorded change.
+function toggleProp(name) {
+  const layer = active();
+  if (layer) setLayerProps(state.doc.active, { [name]: !layer[name] });
+}
+
+// The Layer menu's entries.
+export function layerMenu() {
+  const doc = state.doc;
+  const noDoc = !doc;
+  const layer = doc ? active() : null;
+  const bottom = !doc || doc.active === 0;
+  return [
+    { label: 'Add layer', key: 'Ctrl+Shift+N', disabled: noDoc, action: () => addLayer() },
+    { label: 'Duplicate', key: 'Ctrl+J', disabled: noDoc, action: duplicateLayer },
+    { label: 'New layer from selection (copy)', disabled: true },
+    { label: 'New layer from selection (cut)', disabled: true },
+    '-',
+    { label: 'Merge down', key: 'Ctrl+E', disabled: bottom, action: mergeDown },
+    { label: 'Merge visible layers', disabled: true },
+    { label: 'Merge all (flatten)', disabled: true },
+    { label: 'Delete', key: 'Ctrl+Shift+Delete', disabled: noDoc, action: deleteLayer },
+    '-',
+    { label: 'Properties…', disabled: noDoc, action: () => openLayerProps() },
+    { label: 'Protect alpha', disabled: noDoc, check: !!layer?.alphaLock, action: () => toggleProp('alphaLock') },
+    { label: 'Clipping', disabled: bottom, check: !!layer?.clip, action: () => setClip(!active()?.clip) },
+    { label: 'Lock', disabled: noDoc, check: !!layer?.lock, action: () => toggleProp('lock') },
+    '-',
+    { label: 'Fill with colour', key: 'Insert', disabled: true },
+    { label: 'Clear', key: 'Delete', disabled: noDoc, action: clearLayer },
+    { label: 'Clear outside the selection', key: 'Shift+Delete', disabled: true },
+    '-',
+    {
+      label: 'Rotate',
+      disabled: noDoc,
+      sub: [
+        { label: '90° left', action: () => turnActiveLayer({ rotate: -90 }) },
+        { label: '90° right', action: () => turnActiveLayer({ rotate: 90 }) },
+        { label: '180°', action: () => turnActiveLayer({ rotate: 180 }) },
+        '-',
+        { label: 'Flip horizontally', action: () => turnActiveLayer({ flipX: true }) },
+        { label: 'Flip vertically', action: () => turnActiveLayer({ flipY: true }) },
+      ],
+    },
+    {
+      label: 'Move',
+      disabled: noDoc,
+      sub: [
+        { label: 'Up', action: () => moveLayer(1) },
+        { label: 'Down', action: () => moveLayer(-1) },
+        { label: 'To the top', action: () => moveLayer('top') },
+        { label: 'To the bottom', action: () => moveLayer('bottom') },
+      ],
+    },
+    { label: 'Alignment', disabled: true, sub: [] },
+  ];
+}

@@ -1,0 +1,75 @@
+// The Filter, Select and Snap menus.
+import { state, prefs, paint, hooks } from '../../state.js';
+import { selectAll, deselect, invertSel, growSel, selFromLayer } from '../../paint/selection.js';
+import { SNAP_MODES } from '../../paint/snap.js';
+import { snapAngleDialog, centreSnap } from '../../paint/snap-control.js';
+import { setSnapMode } from '../toolbar.js';
+import { openForm } from '../form-dialog.js';
+import { toolEntry } from './tool-entries.js';
+
+// The filter entries in their groups; the filters themselves come with their own module.
+export const FILTER_GROUPS = [
+  ['Levels…', 'Brightness / Contrast…', 'Hue / Saturation / Lightness…', 'Tone Curve…', 'Posterize…', 'Gradient Map…'],
+  ['Invert colours', 'Black & white (brightness)', 'Black & white (RGB average)'],
+  ['Channel Mixer…', 'Chromatic Aberration…'],
+  ['Sharpen (Unsharp Mask)…'],
+  ['Gaussian Blur…', 'Motion Blur…', 'Lens Blur…'],
+  ['Mosaic (pixelate)…', 'Extract Lines (for scanned sketches)…'],
+  ['Clouds (main → second colour)…', 'Sand (dots in the main colour)…', 'Pattern…', 'Add Noise…'],
+  ['Focus Lines (towards the snap centre)…', 'Speed Lines (parallel)…', 'Burst Lines (a flash around the snap centre)…'],
+];
+
+// The Filter menu's entries (every filter waits for the filter module).
+export function filterMenu() {
+  const out = [{ label: 'Repeat last filter', key: 'Ctrl+F', disabled: true }];
+  for (const group of FILTER_GROUPS) {
+    out.push('-');
+    for (const label of group) out.push({ label, disabled: true });
+  }
+  return out;
+}
+
+// The Grow… and Shrink… forms: a pixel slider, 2 at start; OK grows (sign 1) or shrinks (-1).
+function growForm(title, sign) {
+  openForm({
+    title,
+    fields: [{ id: 'by', type: 'range', label: 'By (px)', value: 2, min: 1, max: 50, step: 1 }],
+    ok: (v) => {
+      const n = Math.max(1, Math.min(50, Math.round(Number(v.by) || 2)));
+      growSel(sign * n);
+    },
+  });
+}
+
+// The Select menu's entries.
+export function selectMenu() {
+  const noDoc = !state.doc;
+  const noSel = noDoc || !state.sel;
+  return [
+    { label: 'Select all', key: 'Ctrl+A', disabled: noDoc, action: selectAll },
+    { label: 'Deselect', key: 'Ctrl+D', disabled: noSel, action: deselect },
+    { label: 'Invert selection', key: 'Ctrl+I', disabled: noDoc, action: invertSel },
+    '-',
+    { label: 'Grow…', disabled: noSel, action: () => growForm('Grow selection', 1) },
+    { label: 'Shrink…', disabled: noSel, action: () => growForm('Shrink selection', -1) },
+    { label: "Select what's drawn on this layer", disabled: noDoc, action: selFromLayer },
+    '-',
+    {
+      label: 'Show the selection edge',
+      check: prefs.showSelEdge,
+      action: () => { prefs.showSelEdge = !prefs.showSelEdge; hooks.drawOverlay(); },
+    },
+    '-',
+    ...['select', 'lasso', 'wand', 'selpen', 'selerase'].map(toolEntry),
+  ];
+}
+
+// The Snap menu's entries.
+export function snapMenu() {
+  return [
+    ...SNAP_MODES.map(([mode, label]) => ({ label, check: paint.snap === mode, action: () => setSnapMode(mode) })),
+    '-',
+    { label: 'Set angle…', action: snapAngleDialog },
+    { label: 'Put the centre in the middle of the canvas', action: centreSnap },
+  ];
+}

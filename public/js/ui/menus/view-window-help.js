@@ -1,0 +1,110 @@
+// The View, Animation, Window and Help menus.
+import { state, prefs, view, anim, hooks } from '../../state.js';
+import { zoomCenter, setZoom, fitView, rotateView, flipView } from '../../core/view.js';
+import { requestRender } from '../../core/render.js';
+import { togglePanelsAll, togglePanel, panelShown, showAllPanels, PANELS } from '../panels.js';
+import { toggleTheme, currentTheme } from '../theme.js';
+import { openForm } from '../form-dialog.js';
+import { duplicateLayer } from '../../features/layer-ops.js';
+import { openClaude, toggleClaude } from '../../assistant/panel.js';
+import { shortcutsDialog, aboutDialog } from '../help-dialogs.js';
+
+// Puts the page into the web view's full-screen mode, or takes it out.
+export function toggleFullScreen() {
+  const d = globalThis.document;
+  if (d.fullscreenElement) d.exitFullscreen?.().catch(() => {});
+  else d.documentElement.requestFullscreen?.().catch(() => {});
+}
+
+// View ▸ Grid size…: the grid follows the slider while the form is open; OK keeps the size.
+export function gridSizeDialog() {
+  const follow = (v) => {
+    const n = Math.round(Number(v));
+    if (!Number.isFinite(n)) return;
+    prefs.gridSize = Math.max(4, Math.min(512, n));
+    prefs.grid = true;
+    hooks.drawOverlay();
+  };
+  const dlg = openForm({
+    title: 'Grid size',
+    fields: [{ id: 'size', type: 'range', label: 'Square size (px)', value: prefs.gridSize, min: 4, max: 512, step: 1 }],
+    ok: (v) => follow(v.size),
+  });
+  for (const id of ['f_size', 'f_size_n']) {
+    const el = dlg && dlg.querySelector(`#${id}`);
+    if (el) el.addEventListener('input', () => follow(el.value));
+  }
+}
+
+// View ▸ Show only the active layer: the preference, the layer panel's box and the picture.
+function toggleOnlyActive() {
+  prefs.onlyActive = !prefs.onlyActive;
+  hooks.renderLayers();
+  requestRender();
+}
+
+// The View menu's entries.
+export function viewMenu() {
+  const noDoc = !state.doc;
+  return [
+    { label: 'Zoom in', key: 'Ctrl+=', disabled: noDoc, action: () => zoomCenter(1.25) },
+    { label: 'Zoom out', key: 'Ctrl+-', disabled: noDoc, action: () => zoomCenter(0.8) },
+    { label: 'Actual pixels (100%)', key: 'Ctrl+1', disabled: noDoc, action: () => setZoom(1) },
+    { label: 'Fit to window', key: 'Ctrl+0', disabled: noDoc, action: fitView },
+    '-',
+    { label: 'Rotate view left', disabled: noDoc, action: () => rotateView(-15) },
+    { label: 'Rotate view right', disabled: noDoc, action: () => rotateView(15) },
+    { label: 'Reset rotation', disabled: noDoc, action: () => rotateView(0, true) },
+    { label: 'Mirror the view', disabled: noDoc, check: view.flip, action: flipView },
+    '-',
+    { label: 'Grid', key: "Ctrl+'", check: prefs.grid, action: () => { prefs.grid = !prefs.grid; hooks.drawOverlay(); } },
+    { label: 'Grid size…', action: gridSizeDialog },
+    { label: 'Show only the active layer', check: prefs.onlyActive, action: toggleOnlyActive },
+    '-',
+    { label: 'Hide / show panels', key: 'Tab', action: togglePanelsAll },
+    { label: 'Full screen', key: 'F11', action: toggleFullScreen },
+    { label: 'Dark mode', check: currentTheme() === 'dark', action: toggleTheme },
+  ];
+}
+
+// The Animation menu's entries (frames and playback wait for the animation module).
+export function animationMenu() {
+  const noDoc = !state.doc;
+  return [
+    { label: 'Onion skin mode', check: anim.onion, disabled: true },
+    { label: 'Animation settings…', disabled: true },
+    '-',
+    { label: 'Previous frame', key: ',', disabled: true },
+    { label: 'Next frame', key: '.', disabled: true },
+    { label: 'Add frame', disabled: true },
+    { label: 'Duplicate frame', disabled: noDoc, action: duplicateLayer },
+    '-',
+    { label: 'Play preview…', disabled: true },
+    { label: 'Export animation (GIF)…', disabled: true },
+  ];
+}
+
+// Whether the assistant drawer is open.
+function drawerOpen() {
+  return !!globalThis.document.getElementById('claudeDrawer')?.classList.contains('open');
+}
+
+// The Window menu's entries.
+export function windowMenu() {
+  return [
+    ...PANELS.map((p) => ({ label: p.title, check: panelShown(p.id), action: () => togglePanel(p.id) })),
+    '-',
+    { label: 'Claude', check: drawerOpen(), action: toggleClaude },
+    { label: 'Show all panels', action: showAllPanels },
+  ];
+}
+
+// The Help menu's entries.
+export function helpMenu() {
+  return [
+    { label: 'Keyboard shortcuts…', action: shortcutsDialog },
+    { label: 'Ask Claude for help…', action: openClaude },
+    '-',
+    { label: 'About Ombrel', action: aboutDialog },
+  ];
+}
