@@ -1,0 +1,243 @@
+// The menu bar and the page's keys in the browser: shortcuts that must not
+// reach the web view, tool keys, typing that must not switch tools, arrow
+// nudges, Escape during a stroke, sliding along the bar, and a sweep that
+// runs every enabled menu entry in a document.
+import assert from 'node:assert/strict';
+import { e2eSuite } from './helpers.js';
+
+const s = e2eSuite();
+
+// A 200 x 120 document: Background (white) and Layer 1 (id 2), Layer 1 active.
+function newDoc(page) {
+  return page.evaluate(() => window.__ombrel.project.newDoc('Keys', 200, 120, '#ffffff'));
+}
+
+// The current tool id.
+function tool(page) {
+  return page.evaluate(() => window.__ombrel.state.state.tool);
+}
+
+// Alpha of the active layer at (x, y).
+function activeAlpha(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const o = window.__ombrel;
+    const c = o.state.canvases.get(o.documentOps.active().id);
+    return c.getContext('2d').getImageData(px, py, 1, 1).data[3];
+  }, [x, y]);
+}
+
+// Records, after the page's own handlers, whether each key-down was suppressed.
+function watchKeys(page) {
+  return page.evaluate(() => {
+    window.keyLog = [];
+    window.addEventListener('keydown', (e) => window.keyLog.push([e.key, e.defaultPrevented]));
+  });
+}
+
+// The open bar button's title and the number of open menus.
+function barState(page) {
+  return page.evaluate(() => ({
+    open: [...document.querySelectorAll('#menubar .open')].map((b) => b.textContent),
+    menus: document.querySelectorAll('.menu[data-level]').length,
+    first: document.querySelector('.menu[data-level="0"] .mi .ml')?.textContent ?? null,
+  }));
+}
+
+s.test('Ctrl+E on the bottom layer does nothing and does not reach the web view', async (page) => {
+  await newDoc(page);
+  await watchKeys(page);
+  await page.evaluate(() => { window.__ombrel.state.state.doc.active = 0; });
+  await page.keyboard.press('Control+e');
+  const after = await page.evaluate(() => ({
+    layers: window.__ombrel.state.state.doc.layers.length,
+    toast: document.getElementById('toast')?.textContent ?? '',
+    log: window.keyLog,
+  }));
+  assert.equal(after.layers, 2);
+  assert.ok(!after.toast.includes('Nothing below'), 'a disabled shortcut is swallowed silently');
+  assert.deepEqual(after.log.at(-1), ['e', true]);
+  // On the upper layer the same key merges.
+  await page.evaluate(() => { window.__ombrel.state.state.doc.active = 1; });
+  await page.keyboard.press('Control+e');
+  assert.equal(await page.evaluate(() => window.__ombrel.state.state.doc.layers.length), 1);
+});
+
+s.test('B selects the Brush, Shift+B the Dot pen, and Caps Lock B still the Brush', async (page) => {
+  await newDoc(page);
+  await page.keyboard.press('e');
+  assert.equal(await tool(page), 'eraser');
+  await page.keyboard.press('Shift+B');
+  assert.equal(await tool(page), 'dot');
+  await page.keyboard.press('b');
+  assert.equal(await tool(page), 'brush');
+  await page.keyboard.press('e');
+  // Caps Lock: the key value is upper case without Shift.
+  await page.evaluate(() => document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'B', bubbles: true, cancelable: true })));
+  assert.equal(await tool(page), 'brush');
+});
+
+s.test('typing in the rename field, a dialog or the chat box never switches tools', async (page) => {
+  await newDoc(page);
+  assert.equal(await tool(page), 'brush');
+  await page.evaluate(() => document.querySelector('#layerList .layer-row.on .layer-name')
+    .dispatchEvent(new MouseEvent('dblclick', { bubbles: true })));
+  await page.waitForSelector('#layerList .layer-rename');
+  await page.keyboard.type('ev');
+  assert.equal(await tool(page), 'brush');
+  await page.keyboard.press('Escape');
+  await page.click('#menubar [data-menu="View"]');
+  await page.click('.menu .mi:has-text("Grid size…")');
+  await page.waitForSelector('#formDialog[open]');
+  await page.keyboard.press('e');
+  await page.keyboard.press('v');
+  assert.equal(await tool(page), 'brush');
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => document.getElementById('claudeDrawer')?.classList.add('open'));
+  await page.focus('#claudeInput');
+  await page.keyboard.type('eve');
+  assert.equal(await tool(page), 'brush');
+  assert.equal(await page.inputValue('#claudeInput'), 'eve');
+});
+
+s.test('arrows with the Move tool nudge the layer by 1, Shift by 10; a locked layer refuses', async (page) => {
+  await newDoc(page);
+  await page.evaluate(() => {
+    const o = window.__ombrel;
+    const c = o.state.canvases.get(o.documentOps.active().id).getContext('2d');
+    c.fillStyle = '#000';
+    c.fillRect(50, 50, 1, 1);
+  });
+  await watchKeys(page);
+  await page.keyboard.press('v');
+  assert.equal(await tool(page), 'move');
+  const undo0 = await page.evaluate(() => window.__ombrel.state.hist.undo.length);
+  await page.keyboard.press('Shift+ArrowRight');
+  assert.equal(await activeAlpha(page, 50, 50), 0);
+  assert.equal(await activeAlpha(page, 60, 50), 255);
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await activeAlpha(page, 60, 51), 255);
+  assert.equal(await page.evaluate(() => window.__ombrel.state.hist.undo.length), undo0 + 2, 'each nudge is one step');
+  const arrows = await page.evaluate(() => window.keyLog.filter(([k]) => k.startsWith('Arrow')));
+  assert.equal(arrows.length, 2);
+  assert.ok(arrows.every(([, prevented]) => prevented), 'the page does not scroll');
+  await page.evaluate(() => { window.__ombrel.documentOps.active().lock = true; });
+  await page.keyboard.press('Shift+ArrowLeft');
+  assert.equal(await activeAlpha(page, 60, 51), 255, 'a locked layer does not move');
+  assert.match(await page.textContent('#toast'), /locked/);
+});
+
+s.test('Escape during a stroke cancels it', async (page) => {
+  await newDoc(page);
+  const box = await page.locator('#viewport').boundingBox();
+  const cx = box.x + box.width / 2;
+  const cy = box.y + box.height / 2;
+  const undo0 = await page.evaluate(() => window.__ombrel.state.hist.undo.length);
+  await page.mouse.move(cx - 30, cy);
+  await page.mouse.down();
+  await page.mouse.move(cx + 30, cy, { steps: 8 });
+  assert.equal(await page.evaluate(() => window.__ombrel.state.state.busyStroke), true);
+  await page.keyboard.press('Escape');
+  await page.mouse.move(cx + 40, cy, { steps: 2 });
+  await page.mouse.up();
+  const after = await page.evaluate(() => ({ busy: window.__ombrel.state.state.busyStroke, undo: window.__ombrel.state.hist.undo.length }));
+  assert.equal(after.busy, false);
+  assert.equal(after.undo, undo0, 'nothing was recorded');
+  const doc = await page.evaluate(() => { const d = window.__ombrel.state.state.doc; return [d.width, d.height]; });
+  let painted = 0;
+  for (let x = 0; x < doc[0]; x += 4) painted += (await activeAlpha(page, x, Math.floor(doc[1] / 2))) > 0 ? 1 : 0;
+  assert.equal(painted, 0, 'the layer holds no paint');
+});
+
+s.test('the bar: hovering from File to Edit switches menus, clicking the open one closes it', async (page) => {
+  await newDoc(page);
+  const titles = await page.$$eval('#menubar > button', (bs) => bs.map((b) => b.textContent));
+  assert.deepEqual(titles, ['File', 'Edit', 'Layer', 'Filter', 'Select', 'Snap', 'Colour', 'Brush', 'View', 'Animation', 'Tool', 'Window', 'Help']);
+  await page.hover('#menubar [data-menu="Edit"]');
+  assert.equal((await barState(page)).menus, 0, 'hovering opens nothing while no menu is open');
+  await page.click('#menubar [data-menu="File"]');
+  assert.deepEqual(await barState(page), { open: ['File'], menus: 1, first: 'New…' });
+  const placed = await page.evaluate(() => {
+    const b = document.querySelector('#menubar [data-menu="File"]').getBoundingClientRect();
+    const m = document.querySelector('.menu[data-level="0"]').getBoundingClientRect();
+    return [Math.round(m.left - b.left), Math.round(m.top - b.bottom)];
+  });
+  assert.deepEqual(placed, [0, 4]);
+  await page.hover('#menubar [data-menu="Edit"]');
+  assert.deepEqual(await barState(page), { open: ['Edit'], menus: 1, first: 'Undo' });
+  await page.click('#menubar [data-menu="Edit"]');
+  assert.deepEqual(await barState(page), { open: [], menus: 0, first: null });
+  await page.click('#menubar [data-menu="File"]');
+  assert.deepEqual((await barState(page)).open, ['File']);
+  await page.click('#menubar [data-menu="File"]');
+  assert.deepEqual(await barState(page), { open: [], menus: 0, first: null });
+});
+
+s.test('the shortcuts dialog lists keyed entries and the fixed rows; About says where it runs', async (page) => {
+  await newDoc(page);
+  await page.click('#menubar [data-menu="Help"]');
+  await page.click('.menu .mi:has-text("Keyboard shortcuts…")');
+  await page.waitForSelector('#formDialog[open] .shortcut-grid');
+  const grid = await page.$$eval('.shortcut-grid > span', (els) => els.map((e) => e.textContent));
+  const pairs = [];
+  for (let i = 0; i < grid.length; i += 2) pairs.push([grid[i], grid[i + 1]]);
+  for (const want of [['File ▸ Save as…', 'Ctrl+Shift+S'], ['Layer ▸ Merge down', 'Ctrl+E'], ['Colour ▸ Swap main and second colour', 'X'], ['Tool ▸ Dot pen', 'Shift+B'], ['Pan', 'Space + drag / middle mouse'], ['Undo / redo', 'Two / three-finger tap']]) {
+    assert.ok(pairs.some(([a, b]) => a === want[0] && b === want[1]), `row ${want.join(' / ')}`);
+  }
+  assert.equal(pairs.at(-7)[0], 'Pan');
+  assert.equal(await page.textContent('#fdOk'), 'Close');
+  await page.click('#fdOk');
+  await page.click('#menubar [data-menu="Help"]');
+  await page.click('.menu .mi:has-text("About Ombrel")');
+  await page.waitForSelector('#formDialog[open] .about-box');
+  const where = await page.evaluate(() => (document.body.classList.contains('desktop') ? 'desktop app' : 'browser'));
+  assert.equal(await page.textContent('.about-version'), `Version 1.0 · ${where}`);
+});
+
+// Runs one menu entry by its path of labels (menu title, then entry, then submenu entry).
+async function runEntry(page, menu, label, subLabel) {
+  await page.click(`#menubar [data-menu="${menu}"]`);
+  const row = page.locator('.menu[data-level="0"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(label)}$`) }) }).first();
+  if (subLabel === undefined) { await row.click(); return; }
+  await row.hover();
+  await page.locator('.menu[data-level="1"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(subLabel)}$`) }) }).first().click();
+}
+
+function escapeRe(t) {
+  return t.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+s.test('every enabled entry of every menu runs in a document without an error', async (page) => {
+  page.on('dialog', (d) => d.dismiss().catch(() => {}));
+  page.on('filechooser', () => {});
+  await newDoc(page);
+  const titles = await page.$$eval('#menubar > button', (bs) => bs.map((b) => b.textContent));
+  let ran = 0;
+  for (const menu of titles) {
+    await page.click(`#menubar [data-menu="${menu}"]`);
+    const entries = await page.$$eval('.menu[data-level="0"] .mi:not(.disabled)', (rows) => rows.map((r) => ({ label: r.querySelector('.ml').textContent, sub: !!r.querySelector('.ms') })));
+    const jobs = [];
+    for (const e of entries) {
+      if (!e.sub) { jobs.push([e.label]); continue; }
+      await page.locator('.menu[data-level="0"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(e.label)}$`) }) }).first().hover();
+      const subs = await page.$$eval('.menu[data-level="1"] .mi:not(.disabled)', (rows) => rows.map((r) => r.querySelector('.ml').textContent));
+      for (const sub of subs) jobs.push([e.label, sub]);
+    }
+    await page.keyboard.press('Escape');
+    for (const [label, sub] of jobs) {
+      await runEntry(page, menu, label, sub);
+      ran += 1;
+      await page.waitForTimeout(30);
+      // Whatever the entry opened is closed again, and a left document is made anew.
+      await page.evaluate(() => {
+        for (const d of document.querySelectorAll('dialog[open]')) d.close('cancel');
+        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      });
+      await page.keyboard.press('Escape');
+      const hasDoc = await page.evaluate(() => !!window.__ombrel.state.state.doc && !document.getElementById('studio').classList.contains('hidden'));
+      if (!hasDoc) await newDoc(page);
+      const pageErrors = page.errors.filter((m) => m.startsWith('page:'));
+      assert.deepEqual(pageErrors, [], `after ${menu} ▸ ${label}${sub ? ' ▸ ' + sub : ''}`);
+    }
+  }
+  assert.ok(ran > 60, `${ran} entries ran`);
+}, { allowErrors: true, timeout: 300000 });
