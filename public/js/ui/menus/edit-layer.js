@@ -100,6 +100,10 @@ export function layerMenu() {
         { label: 'To the bottom', action: () => moveLayer('bottom') },
       ],
     },
-    { label: 'Alignment', disabled: true, sub: [] },
+    {
+      label: 'Alignment',
+      disabled: true,
+      sub: ['Centre on the canvas', 'Centre left-right', 'Centre top-bottom'].map((label) => ({ label, disabled: true })),
+    },
   ];
 }

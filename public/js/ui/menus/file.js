@@ -41,7 +41,7 @@ export function fileMenu() {
     '-',
     { label: 'Export', disabled: true, sub: ['PNG…', 'JPEG…', 'WebP…', 'GIF…'].map((label) => ({ label, disabled: true })) },
     { label: 'Export animation (GIF)…', disabled: true },
-    { label: 'Time-lapse', disabled: true, sub: [] },
+    { label: 'Time-lapse', disabled: true, sub: ['Start recording', 'Export time-lapse GIF (0 frames)', 'Throw away the recording'].map((label) => ({ label, disabled: true })) },
     { label: 'Export each layer as PNG', disabled: true },
     '-',
     { label: 'Print…', key: 'Ctrl+P', disabled: true },
