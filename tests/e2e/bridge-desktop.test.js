@@ -140,12 +140,12 @@ bridgeTest('a file from another folder opens clean with its label; Save writes a
   assert.deepEqual(asked, ['A project called “Dune” already exists in your projects folder. Replace it?']);
 });
 
-bridgeTest('three files handed over at once are offered one after another, each with its own leave question', {}, async (page, host, dirs) => {
+bridgeTest('files handed over while one is waiting are offered one after another, each with its own leave question', {}, async (page, host, dirs) => {
   const elsewhere = path.join(dirs.base, 'elsewhere');
   fs.mkdirSync(elsewhere);
   for (const n of ['A', 'B', 'C']) fs.writeFileSync(path.join(elsewhere, n + '.brv'), projectText());
   await page.evaluate(async () => (await import('/js/core/project.js')).newDoc('Work', 40, 40, '#ffffff'));
-  for (const n of ['A', 'B', 'C']) await secondLaunch(host, path.join(elsewhere, n + '.brv'));
+  for (const n of ['A', 'B']) await secondLaunch(host, path.join(elsewhere, n + '.brv'));
 
   // A: the dirty document asks; Cancel skips A.
   await leaveOpen(page);
@@ -155,10 +155,11 @@ bridgeTest('three files handed over at once are offered one after another, each 
   assert.equal((await docState(page)).name, 'Work');
   await page.click('#leaveDiscard');
   await page.waitForFunction(() => document.getElementById('projName').value === 'B');
-  // B is changed before C arrives at its question; C asks, Don't save opens it.
+  // B is changed, then C arrives: it asks too, and Don't save opens it.
   await makeDirty(page);
-  await leaveOpen(page).catch(() => {});
-  if (await page.evaluate(() => document.getElementById('leaveDialog').open)) await page.click('#leaveDiscard');
+  await secondLaunch(host, path.join(elsewhere, 'C.brv'));
+  await leaveOpen(page);
+  await page.click('#leaveDiscard');
   await page.waitForFunction(() => document.getElementById('projName').value === 'C');
   assert.equal(await page.evaluate(() => sessionStorage.getItem('ombrel.evt')), '3');
 });

@@ -92,48 +92,48 @@ s.test('the system dark preference applies until the artist chooses, and the cho
 s.test('a gel drop-down follows code that changes its select', async (page) => {
   await page.evaluate(() => {
     const sel = document.createElement('select');
-    sel.id = 'blend';
+    sel.id = 'probeSelect';
     sel.className = 'field tiny-select';
     sel.style.width = '150px';
     sel.innerHTML = '<option value="normal">Normal</option><option value="multiply">Multiply</option>';
     document.getElementById('gallery').append(sel);
   });
   // Added later, it gets its button at once.
-  const btn = page.locator('#blend + .gsel');
+  const btn = page.locator('#probeSelect + .gsel');
   await btn.waitFor();
   const label = () => btn.locator('.gsel-label').textContent();
   assert.equal(await label(), 'Normal');
-  assert.equal(await page.isVisible('#blend'), false, 'the select itself is hidden');
+  assert.equal(await page.isVisible('#probeSelect'), false, 'the select itself is hidden');
   assert.deepEqual(await btn.evaluate((b) => [b.className, b.style.width]), ['gsel tiny-select', '150px']);
 
-  await page.evaluate(() => { document.getElementById('blend').value = 'multiply'; });
+  await page.evaluate(() => { document.getElementById('probeSelect').value = 'multiply'; });
   assert.equal(await label(), 'Multiply', 'setting the value (no event) updates the label at once');
-  await page.evaluate(() => { document.getElementById('blend').selectedIndex = 0; });
+  await page.evaluate(() => { document.getElementById('probeSelect').selectedIndex = 0; });
   assert.equal(await label(), 'Normal');
 
   const steps = [
     ['new option chosen', () => {
-      const s = document.getElementById('blend');
+      const s = document.getElementById('probeSelect');
       s.append(new Option('Screen', 'screen', true, true));
     }, async () => assert.equal(await label(), 'Screen')],
     ['option text changed', () => {
-      document.getElementById('blend').options[2].text = 'Screen!';
+      document.getElementById('probeSelect').options[2].text = 'Screen!';
     }, async () => assert.equal(await label(), 'Screen!')],
-    ['disabled', () => { document.getElementById('blend').disabled = true; },
+    ['disabled', () => { document.getElementById('probeSelect').disabled = true; },
       async () => assert.equal(await btn.isDisabled(), true)],
     ['enabled again with a tooltip', () => {
-      const s = document.getElementById('blend');
+      const s = document.getElementById('probeSelect');
       s.disabled = false;
       s.title = 'Blending';
     }, async () => {
       assert.equal(await btn.isDisabled(), false);
       assert.equal(await btn.getAttribute('title'), 'Blending');
     }],
-    ['hidden', () => { document.getElementById('blend').hidden = true; },
+    ['hidden', () => { document.getElementById('probeSelect').hidden = true; },
       async () => assert.equal(await btn.isVisible(), false)],
-    ['shown', () => { document.getElementById('blend').hidden = false; },
+    ['shown', () => { document.getElementById('probeSelect').hidden = false; },
       async () => assert.equal(await btn.isVisible(), true)],
-    ['class hidden', () => { document.getElementById('blend').classList.add('hidden'); },
+    ['class hidden', () => { document.getElementById('probeSelect').classList.add('hidden'); },
       async () => assert.equal(await btn.isVisible(), false)],
   ];
   for (const [what, change, check] of steps) {
@@ -142,8 +142,9 @@ s.test('a gel drop-down follows code that changes its select', async (page) => {
     await check().catch((e) => { e.message = `${what}: ${e.message}`; throw e; });
   }
   // Taking the select out of the page takes its button too.
-  await page.evaluate(() => document.getElementById('blend').remove());
-  await page.waitForFunction(() => !document.querySelector('.gsel.tiny-select'));
+  await btn.evaluate((b) => { b.dataset.probe = '1'; });
+  await page.evaluate(() => document.getElementById('probeSelect').remove());
+  await page.waitForFunction(() => !document.querySelector('.gsel[data-probe]'));
 });
 
 s.test('a gel drop-down opens above an open dialog, picks, and works with the keyboard', async (page) => {

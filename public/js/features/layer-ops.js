@@ -32,7 +32,11 @@ export function setActiveLayer(index) {
   const doc = state.doc;
   if (!doc || !doc.layers.length) return;
   hooks.commitTransform();
-  doc.active = Math.max(0, Math.min(doc.layers.length - 1, Math.round(Number(index) || 0)));
+  const next = Math.max(0, Math.min(doc.layers.length - 1, Math.round(Number(index) || 0)));
+  // The same row again changes nothing; rebuilding the rows here would also
+  // swallow the second click of a double click (rename).
+  if (next === doc.active) return;
+  doc.active = next;
   hooks.renderLayers();
   requestRender();
   afterChange();
