@@ -82,7 +82,7 @@ struct ChildSpec {
 };
 // Runs a child to its end (or kills and reaps it at the limit). The error is
 // set when the child cannot be started.
-ChildResult run_child(const ChildSpec& spec, std::error_code& ec);
+ChildResult run_child(const ChildSpec& child, std::error_code& ec);
 // This process's environment as a map.
 std::map<std::string, std::string> current_environment();
 

@@ -165,14 +165,14 @@ nlohmann::json run_claude(Shared& shared, const std::string& prompt, const std::
     if (const auto it = shared.conversations.find(chat_id); it != shared.conversations.end()) resume = it->second;
   }
 
-  platform::ChildSpec spec;
-  spec.program = exe;
-  spec.args = claude_arguments(model, resume);
-  spec.env = claude_environment(platform::current_environment());
-  spec.cwd = work;
-  spec.input = claude_message(prompt, picture_name);
-  spec.limit = shared.timings.claude_limit;
-  const platform::ChildResult run = platform::run_child(spec, ec);
+  platform::ChildSpec child;
+  child.program = exe;
+  child.args = claude_arguments(model, resume);
+  child.env = claude_environment(platform::current_environment());
+  child.cwd = work;
+  child.input = claude_message(prompt, picture_name);
+  child.limit = shared.timings.claude_limit;
+  const platform::ChildResult run = platform::run_child(child, ec);
   if (ec) return failure(kStartFailurePrefix + ec.message());
 
   std::optional<std::string> session;

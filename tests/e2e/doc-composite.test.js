@@ -12,10 +12,10 @@ function build(page, layers, active = 0) {
     const { project: P, documentOps: D, state: S } = window.__ombrel;
     const doc = P.newDoc('Composite', 80, 20, 'transparent');
     doc.layers = [];
-    layers.forEach((spec, i) => {
-      const l = D.makeLayer(`L${i}`, spec.props || {});
+    layers.forEach((entry, i) => {
+      const l = D.makeLayer(`L${i}`, entry.props || {});
       const ctx = D.cv(l).getContext('2d');
-      for (const [x, y, w, h, colour] of spec.fill || []) { ctx.fillStyle = colour; ctx.fillRect(x, y, w, h); }
+      for (const [x, y, w, h, colour] of entry.fill || []) { ctx.fillStyle = colour; ctx.fillRect(x, y, w, h); }
       doc.layers.push(l);
     });
     doc.active = active;

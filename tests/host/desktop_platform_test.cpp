@@ -116,44 +116,44 @@ TEST(Downloads, NeverOverwriteAnExistingFile) {
 }
 
 TEST(ChildProcess, FeedsInputAndReadsBothOutputs) {
-  platform::ChildSpec spec;
-  spec.program = "/bin/sh";
-  spec.args = {"-c", "cat; echo \"to err $VALUE\" >&2; pwd -P >&2; exit 7"};
-  spec.env = {{"VALUE", "kept"}, {"PATH", "/usr/bin:/bin"}};
-  spec.cwd = "/";
+  platform::ChildSpec child;
+  child.program = "/bin/sh";
+  child.args = {"-c", "cat; echo \"to err $VALUE\" >&2; pwd -P >&2; exit 7"};
+  child.env = {{"VALUE", "kept"}, {"PATH", "/usr/bin:/bin"}};
+  child.cwd = "/";
   // Larger than a pipe's buffer, so that input and output must flow together.
-  spec.input = std::string(300000, 'x') + "end";
+  child.input = std::string(300000, 'x') + "end";
   std::error_code ec;
-  const auto r = platform::run_child(spec, ec);
+  const auto r = platform::run_child(child, ec);
   ASSERT_FALSE(ec) << ec.message();
   EXPECT_EQ(r.exit_code, 7);
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, spec.input);
+  EXPECT_EQ(r.out, child.input);
   EXPECT_EQ(r.err, "to err kept\n/\n");
 }
 
 TEST(ChildProcess, ChildThatIgnoresItsInputDoesNotHang) {
-  platform::ChildSpec spec;
-  spec.program = "/bin/sh";
-  spec.args = {"-c", "echo done"};
-  spec.input = std::string(2 << 20, 'x');
+  platform::ChildSpec child;
+  child.program = "/bin/sh";
+  child.args = {"-c", "echo done"};
+  child.input = std::string(2 << 20, 'x');
   std::error_code ec;
-  const auto r = platform::run_child(spec, ec);
+  const auto r = platform::run_child(child, ec);
   ASSERT_FALSE(ec);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "done\n");
 }
 
 TEST(ChildProcess, KillsTheChildAndWhatItStartedAtTheLimit) {
-  platform::ChildSpec spec;
-  spec.program = "/bin/sh";
-  spec.args = {"-c", "echo started; sleep 30 & sleep 30"};
-  spec.env = {{"PATH", "/usr/bin:/bin"}};
-  spec.limit = 300ms;
-  spec.poll = 50ms;
+  platform::ChildSpec child;
+  child.program = "/bin/sh";
+  child.args = {"-c", "echo started; sleep 30 & sleep 30"};
+  child.env = {{"PATH", "/usr/bin:/bin"}};
+  child.limit = 300ms;
+  child.poll = 50ms;
   std::error_code ec;
   const auto start = std::chrono::steady_clock::now();
-  const auto r = platform::run_child(spec, ec);
+  const auto r = platform::run_child(child, ec);
   ASSERT_FALSE(ec);
   EXPECT_TRUE(r.timed_out);
   EXPECT_EQ(r.exit_code, -1);
@@ -163,10 +163,10 @@ TEST(ChildProcess, KillsTheChildAndWhatItStartedAtTheLimit) {
 }
 
 TEST(ChildProcess, ReportsAProgramThatCannotStart) {
-  platform::ChildSpec spec;
-  spec.program = "/nonexistent/claude";
+  platform::ChildSpec child;
+  child.program = "/nonexistent/claude";
   std::error_code ec;
-  platform::run_child(spec, ec);
+  platform::run_child(child, ec);
   EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
 }
 
@@ -192,11 +192,11 @@ TEST(Terminal, BannerLinesAndCommandAreNeverShellCode) {
   write_file(tool, "#!/bin/sh\necho \"tool ran: $1\"\n");
   fs::permissions(tool, fs::perms::owner_all);
   const auto argv = platform::banner_then({"line 'one' $(id)", "two"}, {tool.string(), "arg"});
-  platform::ChildSpec spec;
-  spec.program = argv[0];
-  spec.args.assign(argv.begin() + 1, argv.end());
+  platform::ChildSpec child;
+  child.program = argv[0];
+  child.args.assign(argv.begin() + 1, argv.end());
   std::error_code ec;
-  const auto r = platform::run_child(spec, ec);
+  const auto r = platform::run_child(child, ec);
   ASSERT_FALSE(ec);
   EXPECT_EQ(r.out, "\033[33mline 'one' $(id)\033[0m\n\033[33mtwo\033[0m\ntool ran: arg\n");
 }

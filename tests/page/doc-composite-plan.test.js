@@ -2,8 +2,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { clipGroups, compositePlan, compositeOpFor } from '../../public/js/core/composite-plan.js';
 
-// Layer records with defaults; `spec` gives overrides per layer.
-const L = (...spec) => spec.map((s, i) => ({ name: `L${i}`, visible: true, opacity: 1, blend: 'source-over', clip: false, ...s }));
+// Layer records with defaults; `overrides` gives overrides per layer.
+const L = (...overrides) => overrides.map((s, i) => ({ name: `L${i}`, visible: true, opacity: 1, blend: 'source-over', clip: false, ...s }));
 const steps = (plan) => plan.map((s) => [s.index, +s.alpha.toFixed(4), s.clipTo]);
 
 test('clipping groups: runs of clipping layers above a base; the bottom is always a base', () => {

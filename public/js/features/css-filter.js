@@ -59,15 +59,15 @@ export function parseFilterList(css) {
     if (!m) return null;
     pos = re.lastIndex;
     const fn = m[1].toLowerCase();
-    const spec = FUNCS[fn];
-    if (!spec) return null;
+    const fnDef = FUNCS[fn];
+    if (!fnDef) return null;
     const arg = m[2].trim();
-    let value = spec.def;
+    let value = fnDef.def;
     if (arg !== '') {
-      value = argValue(spec.kind, arg);
+      value = argValue(fnDef.kind, arg);
       if (value === null) return null;
     }
-    if (spec.cap) value = Math.min(1, value);
+    if (fnDef.cap) value = Math.min(1, value);
     list.push({ fn, value });
   }
   return list.length ? list : null;

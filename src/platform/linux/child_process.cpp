@@ -128,7 +128,7 @@ std::map<std::string, std::string> current_environment() {
   return env;
 }
 
-ChildResult run_child(const ChildSpec& spec, std::error_code& ec) {
+ChildResult run_child(const ChildSpec& child, std::error_code& ec) {
   ChildResult result;
   ec.clear();
   Pipe in, out, err, stop;
@@ -140,7 +140,7 @@ ChildResult run_child(const ChildSpec& spec, std::error_code& ec) {
   posix_spawn_file_actions_adddup2(actions.get(), in.read.get(), 0);
   posix_spawn_file_actions_adddup2(actions.get(), out.write.get(), 1);
   posix_spawn_file_actions_adddup2(actions.get(), err.write.get(), 2);
-  if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), spec.cwd.c_str());
+  if (!child.cwd.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), child.cwd.c_str());
 
   // The child gets its own process group (so that a kill reaches whatever it
   // started), no blocked signals and default handlers for the signals this
@@ -155,19 +155,19 @@ ChildResult run_child(const ChildSpec& spec, std::error_code& ec) {
   posix_spawnattr_setsigmask(attr.get(), &none);
   posix_spawnattr_setsigdefault(attr.get(), &defaults);
 
-  std::vector<std::string> argv_text{spec.program.string()};
-  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> argv_text{child.program.string()};
+  argv_text.insert(argv_text.end(), child.args.begin(), child.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_text;
-  for (const auto& [name, value] : spec.env) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : child.env) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, spec.program.c_str(), actions.get(), attr.get(), argv.data(), envp.data());
+  const int rc = ::posix_spawn(&pid, child.program.c_str(), actions.get(), attr.get(), argv.data(), envp.data());
   if (rc != 0) {
     ec = {rc, std::generic_category()};
     return result;
@@ -186,7 +186,7 @@ ChildResult run_child(const ChildSpec& spec, std::error_code& ec) {
     ++drained;
     drained_changed.notify_all();
   };
-  std::thread writer(feed, std::move(in.write), stop.read.get(), std::cref(spec.input));
+  std::thread writer(feed, std::move(in.write), stop.read.get(), std::cref(child.input));
   std::thread out_reader(reader, out.read.get(), std::ref(result.out));
   std::thread err_reader(reader, err.read.get(), std::ref(result.err));
 
@@ -199,7 +199,7 @@ ChildResult run_child(const ChildSpec& spec, std::error_code& ec) {
       break;
     }
     if (done < 0 && errno != EINTR) break;  // cannot be tested any more
-    if (std::chrono::steady_clock::now() - start > spec.limit) {
+    if (std::chrono::steady_clock::now() - start > child.limit) {
       ::kill(-pid, SIGKILL);
       ::kill(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -207,7 +207,7 @@ ChildResult run_child(const ChildSpec& spec, std::error_code& ec) {
       result.timed_out = true;
       break;
     }
-    std::this_thread::sleep_for(spec.poll);
+    std::this_thread::sleep_for(child.poll);
   }
 
   // Whatever the child left running may still hold the pipes: give the
