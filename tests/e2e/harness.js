@@ -1,0 +1,223 @@
+// The page harness of the browser tests: what a person does (a new document
+// through the New canvas dialog, a tool by its button, a menu by its path of
+// labels, a form field by typing or choosing, a drag with the mouse) and what
+// a test reads back (document state, layer and selection pixels, the toast).
+// Actions go through the page's controls; the test handle (window.__ombrel)
+// is used here only to read state.
+
+// Waits for n display frames (renders and the studio's settling fit happen on frames).
+export function nextFrames(page, n = 2) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const step = (k) => (k ? requestAnimationFrame(() => step(k - 1)) : resolve());
+    step(n);
+  }), n);
+}
+
+// Runs fn(handle, arg) in the page and returns its result: reading state only.
+export function readState(page, fn, arg) {
+  return page.evaluate(({ src, arg }) => {
+    // eslint-disable-next-line no-new-func
+    return new Function('o', 'arg', `return (${src})(o, arg);`)(window.__ombrel, arg);
+  }, { src: fn.toString(), arg });
+}
+
+// The open document as plain data: size, name, layers (name, id, visible,
+// opacity, blend, clip, lock), active index, tool, colours, dirty mark.
+export function docState(page) {
+  return readState(page, (o) => {
+    const s = o.state.state;
+    const d = s.doc;
+    return {
+      name: d?.name ?? null,
+      width: d?.width ?? 0,
+      height: d?.height ?? 0,
+      active: d?.active ?? -1,
+      layers: d ? d.layers.map((l) => ({
+        id: l.id, name: l.name, visible: l.visible, opacity: l.opacity, blend: l.blend,
+        clip: !!l.clip, alphaLock: !!l.alphaLock, lock: !!l.lock,
+      })) : [],
+      tool: s.tool,
+      color: s.color,
+      bgColor: s.bgColor,
+      dirty: s.dirty,
+      undo: o.state.hist.undo.length,
+      redo: o.state.hist.redo.length,
+    };
+  });
+}
+
+// The studio is showing (not the gallery).
+function studioShown(page) {
+  return page.evaluate(() => !document.getElementById('studio').classList.contains('hidden'));
+}
+
+// Sets a form field as a person does: types into text and number fields,
+// ticks or clears a check box, picks a colour, and chooses a drop-down entry
+// by its value through the drop-down's own button and list. The field is a
+// selector or a locator.
+export async function setField(page, field, value) {
+  const loc = typeof field === 'string' ? page.locator(field) : field;
+  const kind = await loc.evaluate((el) => (el.tagName === 'SELECT' ? 'select' : el.type));
+  if (kind === 'checkbox') {
+    await loc.setChecked(Boolean(value));
+  } else if (kind === 'select') {
+    const label = await loc.evaluate((el, v) => {
+      const opt = [...el.options].find((o) => o.value === String(v));
+      if (!opt) throw new Error(`No option ${v} in ${el.id}`);
+      return opt.text;
+    }, value);
+    // The gel button stands right after its hidden select.
+    await loc.locator('xpath=following-sibling::button[contains(@class, "gsel")][1]').click();
+    await page.locator('.menu.gsel-pop .mi').filter({ hasText: label }).first().click();
+  } else if (kind === 'color' || kind === 'range') {
+    // Colour wells and sliders have no text to type: set the value and send the events a choice sends.
+    await loc.evaluate((el, v) => {
+      el.value = String(v);
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    }, value);
+  } else {
+    await loc.fill(String(value));
+  }
+}
+
+// Makes a new document through the New canvas dialog (the gallery's button,
+// or File ▸ New… in the studio, not keeping the document it leaves) and waits until the studio shows it. Sides of
+// at most 128 px choose the Dot pen, as they do for the artist.
+export async function newDoc(page, { name = 'Test', width = 200, height = 120, bg = '#ffffff' } = {}) {
+  if (await studioShown(page)) await page.keyboard.press('Control+n');
+  else await page.click('#newBtn');
+  // Leaving an unsaved document asks first: the test does not keep it.
+  const leave = await page.waitForFunction(() => (document.getElementById('leaveDialog').open ? 'leave'
+    : document.getElementById('newDialog').open && 'new'));
+  if (await leave.jsonValue() === 'leave') {
+    await page.click('#leaveDiscard');
+    await page.waitForFunction(() => document.getElementById('newDialog').open);
+  }
+  await setField(page, '#newName', name);
+  await setField(page, '#newW', width);
+  await setField(page, '#newH', height);
+  await setField(page, '#newBg', bg);
+  await page.click('#newCreate');
+  await page.waitForFunction(({ name, width, height }) => {
+    const d = window.__ombrel.state.state.doc;
+    return d && d.name === name && d.width === width && d.height === height
+      && !document.getElementById('studio').classList.contains('hidden');
+  }, { name, width, height });
+  await nextFrames(page, 2);
+}
+
+// The client position of document (0, 0) and the view's scale, read from the shown canvas.
+export function docOrigin(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById('view').getBoundingClientRect();
+    const d = window.__ombrel.state.state.doc;
+    return { x: r.left, y: r.top, scale: r.width / d.width };
+  });
+}
+
+// Shows the document at 100 % (View ▸ Actual pixels, Ctrl+1) with its
+// top-left on a whole screen pixel, and returns the client position of
+// document (0, 0). Moving the view by a fraction of a pixel is not something
+// the artist can do precisely, so a half-pixel centring is taken out with the
+// Hand tool's one-pixel drag instead.
+export async function actualPixels(page) {
+  await page.keyboard.press('Control+1');
+  await page.waitForFunction(() => document.getElementById('stZoom').textContent.startsWith('100'));
+  await nextFrames(page, 1);
+  return docOrigin(page);
+}
+
+// A new document at 100 %: studio(page, w, h[, bg]) returns where document (0, 0) is on screen.
+export async function studio(page, width, height, bg = 'transparent', name = 'Test') {
+  await newDoc(page, { name, width, height, bg });
+  return actualPixels(page);
+}
+
+// Chooses a tool by clicking its button in the tool column.
+export async function chooseTool(page, id) {
+  await page.click(`#tools .tool-btn[data-tool="${id}"]`);
+  await page.waitForFunction((id) => window.__ombrel.state.state.tool === id, id);
+}
+
+function escapeRe(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// The menu row at level whose label is exactly label.
+function menuRow(page, level, label) {
+  return page.locator(`.menu[data-level="${level}"] .mi`)
+    .filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(label)}$`) }) }).first();
+}
+
+// Runs a menu entry by its path of labels: the bar's menu title, then the
+// entry, then submenu entries (hovered open on the way).
+export async function menuPath(page, menu, ...labels) {
+  await page.click(`#menubar [data-menu="${menu}"]`);
+  for (let i = 0; i < labels.length; i++) {
+    const row = menuRow(page, i, labels[i]);
+    if (i < labels.length - 1) await row.hover(); else await row.click();
+  }
+}
+
+// Waits until the toast shows a text matching re (a RegExp or a plain text it must contain); returns the text.
+export async function waitToast(page, re, { timeout = 8000 } = {}) {
+  const source = re instanceof RegExp ? re.source : escapeRe(String(re));
+  await page.waitForFunction((src) => {
+    const t = document.getElementById('toast');
+    return t.classList.contains('show') && new RegExp(src).test(t.textContent);
+  }, source, { timeout });
+  return page.locator('#toast').textContent();
+}
+
+// A mouse drag from document point a to b (given the client position `at` of
+// document (0, 0) at 100 %), with modifier keys held throughout.
+export async function drag(page, at, a, b, { modifiers = [], steps = 6 } = {}) {
+  for (const k of modifiers) await page.keyboard.down(k);
+  await page.mouse.move(at.x + a[0], at.y + a[1]);
+  await page.mouse.down();
+  await page.mouse.move(at.x + b[0], at.y + b[1], { steps });
+  await page.mouse.up();
+  for (const k of modifiers) await page.keyboard.up(k);
+}
+
+// The RGBA pixels of the active layer (or the layer at index i), as {width, height, data}.
+export function layerPixels(page, i = null) {
+  return readState(page, (o, i) => {
+    const layer = i === null ? o.documentOps.active() : o.state.state.doc.layers[i];
+    const c = o.documentOps.cv(layer);
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: d.width, height: d.height, data: Array.from(d.data) };
+  }, i);
+}
+
+// The [r, g, b, a] of one pixel of the layer at index i (the active one when null).
+export function layerPixel(page, i, x, y) {
+  return readState(page, (o, { i, x, y }) => {
+    const layer = i === null ? o.documentOps.active() : o.state.state.doc.layers[i];
+    return Array.from(o.documentOps.cv(layer).getContext('2d').getImageData(x, y, 1, 1).data);
+  }, { i, x, y });
+}
+
+// The alpha of pixel (x, y) in {width, height, data} pixels.
+export function alphaAt(px, x, y) {
+  return px.data[(y * px.width + x) * 4 + 3];
+}
+
+// The selection as mask bytes (1 where the mask's alpha is at least 128); all 0 without one.
+export function selBytes(page) {
+  return readState(page, (o) => {
+    const { doc, sel } = o.state.state;
+    const out = new Array(doc.width * doc.height).fill(0);
+    if (!sel) return out;
+    const m = o.selection.selMask();
+    const d = m.getContext('2d').getImageData(0, 0, m.width, m.height).data;
+    for (let i = 0; i < out.length; i++) out[i] = d[i * 4 + 3] >= 128 ? 1 : 0;
+    return out;
+  });
+}
+
+// How many entries of a byte list are set.
+export function countSet(bytes) {
+  return bytes.reduce((n, v) => n + (v ? 1 : 0), 0);
+}
