@@ -2,6 +2,7 @@
 // Each step is a call into the module that owns it; keep the logic there.
 
 import { applyInitialTheme, bindThemeButtons } from './ui/theme.js';
+import { drawStaticIcons } from './ui/static-icons.js';
 import { gselAll, gselWatch } from './ui/gel-select.js';
 import { initDialogs } from './ui/dialogs.js';
 import { installMenuListeners } from './ui/menu.js';
@@ -24,6 +25,8 @@ export function boot() {
   // Theme: the stored choice, else the system's preferred colour scheme.
   applyInitialTheme();
   bindThemeButtons();
+  // The icons of the fixed markup are inline SVG, independent of the fonts.
+  drawStaticIcons();
 
   // Page-wide behaviour of dialogs and menus.
   initDialogs();

@@ -118,7 +118,7 @@ s.test('an empty folder shows the New canvas card and the note; stored projects 
   clearProjects();
   await showGallery(page);
   const grid = await page.$$eval('#projectGrid > *', (els) => els.map((e) => e.textContent.trim()));
-  assert.deepEqual(grid, ['＋New canvas', 'No projects yet. Make your first canvas!']);
+  assert.deepEqual(grid, ['New canvas', 'No projects yet. Make your first canvas!']);
   assert.equal(await page.locator('#folderPath').textContent(), projects());
   assert.equal(await page.locator('#folderPath').getAttribute('title'), projects());
 

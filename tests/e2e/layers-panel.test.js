@@ -168,6 +168,50 @@ s.test('clipping: refused on the bottom layer, merge down cuts a clipping layer 
   assert.deepEqual((await layers(page)).names, ['Background', 'Layer 1']);
 });
 
+// The clipping state of every layer, bottom to top, as the record, the row's indent and its info line show it.
+function clipState(page) {
+  return page.evaluate(() => window.__ombrel.state.state.doc.layers.map((l, i) => {
+    const row = document.querySelector(`#layerList .layer-row[data-i="${i}"]`);
+    return [l.name, l.clip, row.classList.contains('clip'), row.querySelector('.layer-info').textContent.includes('clip')];
+  }));
+}
+
+s.test('a clipping layer that becomes the bottom layer loses its clipping in the same change', async (page) => {
+  await newDoc(page);
+  const moves = {
+    'the ▼ button': () => foot(page, 'Move down'),
+    'Layer ▸ Move ▸ To the bottom': async () => {
+      await page.click('#menubar button[data-menu="Layer"]');
+      await page.hover('.menu .mi:has-text("Move")');
+      await page.click('.menu .mi:has-text("To the bottom")');
+    },
+    'dragging its row': () => page.dragAndDrop('#layerList .layer-row[data-i="1"]', '#layerList .layer-row[data-i="0"]'),
+    'moving the bottom layer up under it': async () => {
+      // Layer 1 clips to the Background; the Background goes up, Layer 1 becomes the bottom.
+      await page.click('#layerList .layer-row[data-i="0"]');
+      await foot(page, 'Move up');
+    },
+  };
+  for (const [how, move] of Object.entries(moves)) {
+    await page.click('#layerList .layer-row[data-i="1"]');
+    await page.check('#clipMask');
+    const before = await layers(page);
+    await move();
+    const got = await clipState(page);
+    assert.equal(got[0][0], 'Layer 1', `${how}: Layer 1 is at the bottom`);
+    assert.deepEqual(got[0].slice(1), [false, false, false], `${how}: no clipping mark, indent or tick`);
+    if (got[0][0] === (await layers(page)).names[(await layers(page)).active]) {
+      assert.equal(await page.isChecked('#clipMask'), false, `${how}: the Clipping box is unticked`);
+    }
+    assert.equal((await layers(page)).undo, before.undo + 1, `${how}: one recorded change`);
+    await page.click('#undoBtn');
+    const back = await clipState(page);
+    assert.deepEqual(back.map((r) => r.slice(0, 2)), [['Background', false], ['Layer 1', true]], `${how}: undo brings the clipping back`);
+    await page.click('#layerList .layer-row[data-i="1"]');
+    await page.uncheck('#clipMask');
+  }
+});
+
 s.test('eye, properties dialog and thumbnails', async (page) => {
   await newDoc(page);
   await page.click('#layerList .layer-row[data-i="1"] .layer-eye');

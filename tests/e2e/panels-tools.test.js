@@ -104,10 +104,10 @@ s.test('brush search opens collapsed groups; deleting selects the first preset, 
   const found = await page.evaluate((q) => ({
     rows: [...document.querySelectorAll('#brushList .brush-row .brush-name')].map((e) => e.textContent),
     want: window.__ombrel.state.paint.brushes.filter((b) => b.name.toLowerCase().includes(q)).map((b) => b.name),
-    carets: [...document.querySelectorAll('#brushList .bg-caret')].map((e) => e.textContent),
+    carets: [...document.querySelectorAll('#brushList .bg-caret')].map((e) => e.dataset.open),
   }), q);
   assert.deepEqual(found.rows.sort(), found.want.sort());
-  assert.ok(found.carets.every((c) => c === '▼'), 'every group with matches is open while searching');
+  assert.ok(found.carets.every((c) => c === 'yes'), 'every group with matches is open while searching');
   await page.fill('#brushSearch', '');
 
   // delete the selected (third) preset: the first becomes selected
@@ -136,10 +136,10 @@ s.test('hidden panels and collapsed groups survive a reload; Tab hides the colum
   await newDoc(page);
   const state = await page.evaluate((g) => ({
     hidden: [...document.querySelectorAll('[data-panel]')].filter((p) => p.classList.contains('hidden')).map((p) => p.dataset.panel),
-    caret: document.querySelector(`#brushList .brush-group[data-group="${g}"] .bg-caret`).textContent,
+    caret: document.querySelector(`#brushList .brush-group[data-group="${g}"] .bg-caret`).dataset.open,
   }), group);
   assert.deepEqual(state.hidden.sort(), ['brushPreview', 'navigator']);
-  assert.equal(state.caret, '▶');
+  assert.equal(state.caret, 'no');
 
   // hide the rest one by one, then Tab
   for (const id of ['color', 'brushControl', 'brush', 'brushSize', 'layer']) await page.click(`[data-panel="${id}"] .pclose`);

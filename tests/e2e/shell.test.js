@@ -164,7 +164,8 @@ s.test('a gel drop-down opens above an open dialog, picks, and works with the ke
   await pop.waitFor();
   assert.equal(await pop.evaluate((p) => p.matches(':popover-open') && !!p.closest('dialog[open]')), true);
   const entries = pop.locator('.mi');
-  assert.deepEqual(await entries.allTextContents(), ['Alpha', '✓Beta', 'Gamma', 'Delta']);
+  assert.deepEqual(await entries.allTextContents(), ['Alpha', 'Beta', 'Gamma', 'Delta']);
+  assert.deepEqual(await entries.evaluateAll((els) => els.map((e) => !!e.querySelector('.mc svg'))), [false, true, false, false], 'the chosen entry is checked');
   // The entry is really on top: the dialog does not cover it.
   const [gx, gy] = await centre(page, '.gsel-pop .mi >> nth=2');
   assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).closest('.mi')?.textContent, [gx, gy]), 'Gamma');
@@ -283,7 +284,8 @@ s.test('menus: submenu on hover, kept inside the window, disabled entries do not
   await page.mouse.move(mx, my);
   const m1 = page.locator('.menu[data-level="1"]');
   await m1.waitFor();
-  assert.equal(await m0.locator('.mi.open').textContent(), 'More▸');
+  assert.equal(await m0.locator('.mi.open').textContent(), 'More');
+  assert.equal(await m0.locator('.mi.open .ms svg').count(), 1, 'an entry with a submenu shows its arrow');
   const box1 = await m1.boundingBox();
   assert.ok(box1.x >= 4 && box1.x + box1.width <= 1400 - 4 + 0.5);
   assert.ok(box1.y + box1.height <= 860 - 4 + 0.5);
@@ -295,7 +297,8 @@ s.test('menus: submenu on hover, kept inside the window, disabled entries do not
   await page.evaluate(() => globalThis.openTest(100, 100));
   await page.locator('.menu .mi', { hasText: 'Flag off' }).click();
   await page.evaluate(() => globalThis.openTest(100, 100));
-  assert.equal(await page.locator('.menu .mi').nth(1).textContent(), '✓Flag on');
+  assert.equal(await page.locator('.menu .mi').nth(1).textContent(), 'Flag on');
+  assert.equal(await page.locator('.menu .mi').nth(1).locator('.mc svg').count(), 1, 'a checked entry shows its check mark');
 
   // A submenu opens 2 px right of its entry and 4 px above it when there is room.
   await page.locator('.menu .mi', { hasText: 'More' }).hover();

@@ -46,13 +46,14 @@ test('findShortcutIn takes the first top-level entry in bar order and ignores su
   assert.equal(findShortcutIn(menus, 'Ctrl+Q'), null);
 });
 
-test('typing fields take keys; sliders, check boxes and buttons do not', () => {
+test('typing fields and drop-downs (a gel button too) take keys; sliders, check boxes and other buttons do not', () => {
   const el = (tagName, type, extra = {}) => ({ tagName, type, ...extra });
   const cases = [
     [el('INPUT', 'text'), true], [el('INPUT', 'number'), true], [el('INPUT', 'search'), true],
     [el('TEXTAREA'), true], [el('SELECT'), true], [el('DIV', undefined, { isContentEditable: true }), true],
     [el('INPUT', 'range'), false], [el('INPUT', 'checkbox'), false], [el('BUTTON', 'button'), false],
     [el('CANVAS'), false], [null, false],
+    [el('BUTTON', 'button', { classList: { contains: (c) => c === 'gsel' } }), true],
   ];
   for (const [e, want] of cases) assert.equal(takesTyping(e), want, JSON.stringify(e));
 });

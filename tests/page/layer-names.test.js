@@ -25,7 +25,7 @@ test('blend names for every blending entry', () => {
 test('the second line of a row lists the switches that are on', () => {
   const base = { blend: 'source-over', opacity: 0.456, alphaLock: false, clip: false, lock: false };
   assert.equal(layerInfo(base), 'Normal · 46%');
-  assert.equal(layerInfo({ ...base, blend: 'soft-light', opacity: 1, alphaLock: true, clip: true, lock: true }), 'Soft Light · 100% · α · clip · 🔒');
+  assert.equal(layerInfo({ ...base, blend: 'soft-light', opacity: 1, alphaLock: true, clip: true, lock: true }), 'Soft Light · 100% · α · clip · lock');
 });
 
 test('moving the active layer stops at the ends', () => {

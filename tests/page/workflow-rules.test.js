@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  cleanName, saveAsBase, datedName, parseRecent, withRecent, canvasSide, undoSteps,
+  cleanName, saveAsBase, datedName, parseRecent, withRecent, renamedInRecent, withoutRecent, canvasSide, undoSteps,
   leaveThumbSize, fileBase, isProjectFile, projectMenuLeft,
 } from '../../public/js/core/workflow-rules.js';
 
@@ -72,4 +72,16 @@ test('small geometry and file names', () => {
   assert.equal(isProjectFile('x.brv.png'), false);
   assert.equal(projectMenuLeft(100, 1400), 100);
   assert.equal(projectMenuLeft(1350, 1400), 1230);
+});
+
+test('a rename replaces the name in the recent list in its place; a trashed name leaves it', () => {
+  const cases = [
+    [['A', 'B', 'C'], 'B', 'Z', ['A', 'Z', 'C']],
+    [['A', 'B', 'C'], 'B', 'C', ['A', 'C'], 'the new name is not listed twice'],
+    [['A', 'B'], 'X', 'Y', ['A', 'B'], 'a name not in the list changes nothing'],
+    [['cat', 'Cat'], 'cat', 'CAT', ['CAT', 'Cat'], 'names compare exactly'],
+  ];
+  for (const [list, from, to, want, why] of cases) assert.deepEqual(renamedInRecent(list, from, to), want, why ?? `${from} -> ${to}`);
+  assert.deepEqual(withoutRecent(['A', 'B', 'C'], 'B'), ['A', 'C']);
+  assert.deepEqual(withoutRecent(['A'], 'Q'), ['A']);
 });

@@ -3,6 +3,7 @@
 // dragging in it centres the view on that point.
 import { state, work } from '../state.js';
 import { screenToDoc, anchorView, applyView, vpCenter, zoomCenter, fitView, rotateView, flipView } from './view.js';
+import { symbolSVG } from './icons.js';
 
 // Pixel grid of the navigator canvas.
 export const NAV_W = 520;
@@ -10,16 +11,16 @@ export const NAV_H = 300;
 const NAV_DELAY = 120;
 const OUTLINE = '#e0300f';
 
-// The navigator's buttons, in order: label, tooltip, action (and an id for
-// the one whose text shows the rotation).
+// The navigator's buttons, in order: icon (or label), tooltip, action (and an
+// id for the one whose text shows the rotation).
 export const NAV_BUTTONS = [
-  { label: '＋', title: 'Zoom in (Ctrl +)', run: () => zoomCenter(1.25) },
-  { label: '－', title: 'Zoom out (Ctrl -)', run: () => zoomCenter(0.8) },
-  { label: '⤢', title: 'Fit (Ctrl+0)', run: () => fitView() },
-  { label: '⟲', title: 'Rotate view left', run: () => rotateView(-15) },
+  { icon: 'plus', title: 'Zoom in (Ctrl +)', run: () => zoomCenter(1.25) },
+  { icon: 'minus', title: 'Zoom out (Ctrl -)', run: () => zoomCenter(0.8) },
+  { icon: 'fit', title: 'Fit (Ctrl+0)', run: () => fitView() },
+  { icon: 'rotate-left', title: 'Rotate view left', run: () => rotateView(-15) },
   { label: '0°', title: 'Reset rotation', id: 'resetRotBtn', run: () => rotateView(0, true) },
-  { label: '⟳', title: 'Rotate view right', run: () => rotateView(15) },
-  { label: '⇋', title: 'Mirror the view', run: () => flipView() },
+  { icon: 'rotate-right', title: 'Rotate view right', run: () => rotateView(15) },
+  { icon: 'mirror', title: 'Mirror the view', run: () => flipView() },
 ];
 
 // The navigator canvas element, or null.
@@ -114,7 +115,8 @@ export function buildNavigator() {
     const btn = d.createElement('button');
     btn.type = 'button';
     btn.className = 'icon-btn';
-    btn.textContent = b.label;
+    if (b.icon) btn.innerHTML = symbolSVG(b.icon, 16);
+    else btn.textContent = b.label;
     btn.title = b.title;
     if (b.id) btn.id = b.id;
     btn.addEventListener('click', () => { if (state.doc) b.run(); });

@@ -57,6 +57,18 @@ export function withRecent(list, name) {
   return [name, ...list.filter((n) => n !== name)].slice(0, RECENT_MAX);
 }
 
+// The recent list after a project was renamed: the new name in the old one's
+// place (and nowhere else), the order kept.
+export function renamedInRecent(list, from, to) {
+  if (!list.includes(from)) return list;
+  return list.filter((n) => n !== to).map((n) => (n === from ? to : n));
+}
+
+// The recent list without a project that went to the trash.
+export function withoutRecent(list, name) {
+  return list.filter((n) => n !== name);
+}
+
 // A New canvas side in pixels from the field's text: its integer part,
 // clamped to 16..8000; a field that is not a number gives 16.
 export function canvasSide(text) {

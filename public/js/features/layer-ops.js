@@ -120,6 +120,8 @@ export function moveLayerTo(from, to) {
     const [layer] = doc.layers.splice(from, 1);
     doc.layers.splice(to, 0, layer);
     doc.active = to;
+    // nothing lies below the bottom layer to clip to
+    doc.layers[0].clip = false;
   });
 }
 

@@ -10,7 +10,7 @@ import { enterStudio } from '../core/studio.js';
 import { confirmLeave } from '../ui/leave-dialog.js';
 import { downloadBlob } from './download.js';
 import {
-  cleanName, saveAsBase, datedName, parseRecent, withRecent, fileBase, isProjectFile,
+  cleanName, saveAsBase, datedName, parseRecent, withRecent, renamedInRecent, withoutRecent, fileBase, isProjectFile,
 } from '../core/workflow-rules.js';
 
 export const AUTOSAVE_EVERY = 60000; // ms between autosave ticks
@@ -41,11 +41,26 @@ export function recentFiles() {
 
 // Puts a project name first in the recent list (no duplicates, at most 10).
 export function addRecentFile(name) {
+  writeRecent(withRecent(recentFiles(), name));
+}
+
+// Stores the recent list.
+function writeRecent(list) {
   try {
-    localStorage.setItem('ombrel.recent', JSON.stringify(withRecent(recentFiles(), name)));
+    localStorage.setItem('ombrel.recent', JSON.stringify(list));
   } catch {
     // storage can be full or disabled; the list is a convenience
   }
+}
+
+// Replaces a renamed project's name in the recent list.
+export function renameRecentFile(from, to) {
+  writeRecent(renamedInRecent(recentFiles(), from, to));
+}
+
+// Drops a project that went to the trash from the recent list.
+export function dropRecentFile(name) {
+  writeRecent(withoutRecent(recentFiles(), name));
 }
 
 // Asks the replace question when the first save of `name` meets a stored
@@ -58,7 +73,10 @@ async function clearNameClash(name) {
   const clash = (list?.projects || []).find((p) => String(p.name).toLowerCase() === lower);
   if (!clash) return true;
   if (!confirm(`A project called “${name}” already exists in your projects folder. Replace it?`)) return false;
-  if (clash.name !== name) await postJSON('/api/project/rename', { from: clash.name, to: name });
+  if (clash.name !== name) {
+    await postJSON('/api/project/rename', { from: clash.name, to: name });
+    renameRecentFile(clash.name, name);
+  }
   return true;
 }
 
@@ -74,6 +92,7 @@ export async function saveDoc(quiet = false, backup = false) {
     const name = cleanName(nameFieldText());
     if (doc.savedName !== null && doc.savedName !== name) {
       await postJSON('/api/project/rename', { from: doc.savedName, to: name });
+      renameRecentFile(doc.savedName, name);
       // The stored project now has the new name, even if the write below fails.
       doc.savedName = name;
     }

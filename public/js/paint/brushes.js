@@ -1,6 +1,7 @@
 // Brush presets: the built-in list, group tag colours, the dot pen's fixed
 // preset, and reading / upgrading / writing the stored list. No DOM: storage
 // is anything with getItem and setItem (the page passes localStorage).
+import { soundBrush, isSound } from './brush-check.js';
 
 export const BRUSHES_KEY = 'ombrel.brushes';
 export const BRUSH_VER_KEY = 'ombrel.brushVer';
@@ -91,13 +92,36 @@ export function upgradeBrushList(list) {
   return list;
 }
 
+// The stored presets made sound: entries that can be repaired are, the
+// others are dropped, ids missing or taken twice are made anew.
+// Returns {list, changed}.
+function soundList(parsed) {
+  const list = [];
+  const ids = new Set();
+  let changed = false;
+  parsed.forEach((entry, i) => {
+    const sound = soundBrush(entry);
+    if (!sound) { changed = true; return; }
+    if (!sound.id || ids.has(sound.id)) {
+      let n = i;
+      do sound.id = 'b' + (n++).toString(36) + 'fix'; while (ids.has(sound.id));
+    }
+    ids.add(sound.id);
+    if (!isSound(entry, sound)) changed = true;
+    list.push(sound);
+  });
+  return { list, changed };
+}
+
 // The preset list from storage: the stored array (upgraded when older than
-// version 2), or the built-ins when nothing usable is stored.
+// version 2, each preset made sound or dropped), or the built-ins when
+// nothing usable is stored.
 export function loadBrushes(storage = globalThis.localStorage) {
   let list = null;
+  let changed = false;
   try {
     const parsed = JSON.parse(storage.getItem(BRUSHES_KEY));
-    if (Array.isArray(parsed) && parsed.length > 0) list = parsed.filter((p) => p && typeof p === 'object');
+    if (Array.isArray(parsed) && parsed.length > 0) ({ list, changed } = soundList(parsed));
   } catch {
     list = null;
   }
@@ -106,8 +130,9 @@ export function loadBrushes(storage = globalThis.localStorage) {
     if (!(ver >= BRUSH_VERSION)) {
       upgradeBrushList(list);
       storage.setItem(BRUSH_VER_KEY, String(BRUSH_VERSION));
-      storage.setItem(BRUSHES_KEY, JSON.stringify(list));
+      changed = true;
     }
+    if (changed) storage.setItem(BRUSHES_KEY, JSON.stringify(list));
     return list;
   }
   storage.setItem(BRUSH_VER_KEY, String(BRUSH_VERSION));

@@ -4,6 +4,7 @@ import { state, paint, ui, hooks } from '../state.js';
 import { Stroke, noMirror, aaFor, saveBrushes } from '../paint/brush-engine.js';
 import { groupTag } from '../paint/brushes.js';
 import { escapeHTML } from '../core/colour.js';
+import { symbolSVG } from '../core/icons.js';
 import { groupBrushes, readCollapsed, writeCollapsed, previewPoints, newBrushId } from './brush-list.js';
 import { syncSizeUI, syncBrushControl } from './size-panel.js';
 import { setTool } from './tools-panel.js';
@@ -53,14 +54,14 @@ export function renderBrushList() {
   const mark = state.tool === 'brush' && paint.brush ? paint.brush.id : null;
   const html = [];
   for (const g of groups) {
-    html.push(`<div class="brush-group" data-group="${escapeHTML(g.name)}"><span class="bg-caret">${g.open ? '▼' : '▶'}</span> ${escapeHTML(g.name)} <span class="muted">[${g.items.length}]</span></div>`);
+    html.push(`<div class="brush-group" data-group="${escapeHTML(g.name)}"><span class="bg-caret" data-open="${g.open ? 'yes' : 'no'}">${symbolSVG(g.open ? 'down' : 'right', 10)}</span> ${escapeHTML(g.name)} <span class="muted">[${g.items.length}]</span></div>`);
     if (!g.open) continue;
     for (const b of g.items) {
       html.push(`<div class="brush-row${b.id === mark ? ' on' : ''}" data-id="${escapeHTML(b.id)}">`
         + `<span class="brush-tag" style="background:${groupTag(b.group)}"></span>`
         + `<span class="brush-size">${escapeHTML(String(b.size))}</span>`
         + `<span class="brush-name">${escapeHTML(b.name)}</span>`
-        + '<button type="button" class="brush-gear" title="Brush settings">⚙</button></div>');
+        + `<button type="button" class="brush-gear" title="Brush settings">${symbolSVG('gear', 14)}</button></div>`);
     }
   }
   list.innerHTML = html.join('');
@@ -137,9 +138,9 @@ export function bindBrushes() {
       + '<div id="brushList" class="brush-list"></div>';
     const foot = d.createElement('div');
     foot.className = 'pfoot';
-    foot.innerHTML = '<button type="button" class="icon-btn" id="brushNewBtn" title="New brush (a copy of this one)">＋</button>'
-      + '<button type="button" class="icon-btn" id="brushSetBtn" title="Brush settings">⚙</button>'
-      + '<button type="button" class="icon-btn" id="brushDelBtn" title="Delete brush">🗑</button>';
+    foot.innerHTML = `<button type="button" class="icon-btn" id="brushNewBtn" title="New brush (a copy of this one)">${symbolSVG('plus')}</button>`
+      + `<button type="button" class="icon-btn" id="brushSetBtn" title="Brush settings">${symbolSVG('gear')}</button>`
+      + `<button type="button" class="icon-btn" id="brushDelBtn" title="Delete brush">${symbolSVG('trash')}</button>`;
     body.after(foot);
     const search = $('brushSearch');
     search.addEventListener('input', renderBrushList);

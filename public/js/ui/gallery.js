@@ -4,8 +4,9 @@ import { api, postJSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
 import { showMenu, closeMenus } from './menu.js';
 import { openNewDialog } from './new-canvas.js';
-import { openDoc } from '../features/workflow.js';
-import { projectMenuLeft } from '../core/workflow-rules.js';
+import { openDoc, renameRecentFile, dropRecentFile } from '../features/workflow.js';
+import { projectMenuLeft, cleanName } from '../core/workflow-rules.js';
+import { symbolSVG } from '../core/icons.js';
 
 const $ = (id) => document.getElementById(id);
 const q = encodeURIComponent;
@@ -26,7 +27,7 @@ function newCard() {
   tile.className = 'tile';
   const plus = document.createElement('span');
   plus.className = 'plus';
-  plus.textContent = '＋';
+  plus.innerHTML = symbolSVG('plus', 42);
   tile.append(plus);
   const caption = document.createElement('div');
   caption.className = 'card-name';
@@ -42,6 +43,7 @@ async function renameProject(name) {
   if (answer === null || !answer.trim() || answer === name) return;
   try {
     await postJSON('/api/project/rename', { from: name, to: answer.trim() });
+    renameRecentFile(name, cleanName(answer));
   } catch (err) {
     toast(err?.message || String(err), 5000);
   }
@@ -54,6 +56,7 @@ async function trashProject(name) {
   if (!confirm(ask)) return;
   try {
     await api('/api/project?name=' + q(name), { method: 'DELETE' });
+    dropRecentFile(name);
   } catch (err) {
     toast(`Couldn't move “${name}” to the trash: ` + (err?.message || err), 5000);
   }
@@ -94,7 +97,7 @@ function projectCard(entry) {
   more.type = 'button';
   more.className = 'more';
   more.title = 'More';
-  more.textContent = '⋯';
+  more.innerHTML = symbolSVG('more', 16);
   row.append(label, more);
   const sub = document.createElement('div');
   sub.className = 'card-sub';

@@ -2,6 +2,8 @@
 // with its own pop-up. The select stays in the page, hidden, as the one source
 // of truth, so code that reads or sets it keeps working.
 
+import { symbolSVG } from '../core/icons.js';
+
 // The gel button of each select that has one.
 const buttons = new WeakMap();
 // The select each open pop-up belongs to, and its keyboard mark.
@@ -80,7 +82,7 @@ export function gselify(select) {
   btn.className = ['gsel', ...copiedClasses(select)].join(' ');
   const inline = select.getAttribute('style');
   if (inline) btn.setAttribute('style', inline);
-  btn.innerHTML = '<span class="gsel-label"></span><span class="gsel-knob">▼</span>';
+  btn.innerHTML = `<span class="gsel-label"></span><span class="gsel-knob">${symbolSVG('down', 10)}</span>`;
   btn.addEventListener('click', () => gselShow(select));
   btn.addEventListener('keydown', (e) => onButtonKey(select, e));
   buttons.set(select, btn);
@@ -201,7 +203,7 @@ function fillPop(pop, select) {
     if (opt.disabled || groupDisabled) el.classList.add('disabled');
     const check = document.createElement('span');
     check.className = 'mc';
-    check.textContent = opt.index === select.selectedIndex ? '✓' : '';
+    if (opt.index === select.selectedIndex) check.innerHTML = symbolSVG('check', 12);
     const label = document.createElement('span');
     label.className = 'ml';
     label.textContent = opt.text;

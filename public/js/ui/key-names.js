@@ -41,10 +41,13 @@ export function findShortcutIn(menus, name) {
 }
 
 // Whether a focused element takes typing (text, number, text area,
-// drop-down, editable text); sliders, check boxes and buttons do not.
+// drop-down, editable text); sliders, check boxes and buttons do not. The
+// gel drop-down's button counts as the drop-down it stands for: its arrow
+// keys choose options, so no other key may act on the page either.
 export function takesTyping(el) {
   if (!el) return false;
   if (el.isContentEditable) return true;
+  if (el.classList?.contains('gsel')) return true;
   const tag = String(el.tagName || '').toUpperCase();
   if (tag === 'TEXTAREA' || tag === 'SELECT') return true;
   if (tag !== 'INPUT') return false;

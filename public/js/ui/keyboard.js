@@ -66,9 +66,30 @@ function onBackspace() {
   else clearLayer();
 }
 
+// Runs a menu entry's action unless it is disabled at this moment.
+function runEntry(entry) {
+  const off = typeof entry.disabled === 'function' ? entry.disabled() : entry.disabled;
+  if (!off && typeof entry.action === 'function') entry.action();
+}
+
+// Ctrl+S in the project name field: leaving the field commits the typed name
+// (its change event), then the document is saved under it. Other shortcuts
+// stay ignored while typing there.
+function saveFromNameField(e) {
+  const field = e.target;
+  if (field?.id !== 'projName' || keyName(e) !== 'Ctrl+S') return false;
+  e.preventDefault();
+  field.blur();
+  if (!keysForStudio(globalThis.document.body)) return true;
+  const entry = findShortcut('Ctrl+S');
+  if (entry) runEntry(entry);
+  return true;
+}
+
 // The page's key-down handler, in its order of precedence.
 export function onKeyDown(e) {
   if (e.defaultPrevented || e.isComposing) return;
+  if (saveFromNameField(e)) return;
   if (!keysForStudio(e.target)) return;
   const name = keyName(e);
   if (e.key === 'Escape') { onEscape(); return; }
@@ -99,8 +120,7 @@ export function onKeyDown(e) {
   const entry = findShortcut(name);
   if (entry) {
     e.preventDefault();
-    const off = typeof entry.disabled === 'function' ? entry.disabled() : entry.disabled;
-    if (!off && typeof entry.action === 'function') entry.action();
+    runEntry(entry);
     return;
   }
   const arrow = ARROWS[e.key];

@@ -6,6 +6,7 @@ import { cv } from '../core/document.js';
 import { snapshot, pushHist } from '../core/history.js';
 import { requestRender } from '../core/render.js';
 import { escapeHTML } from '../core/colour.js';
+import { symbolSVG } from '../core/icons.js';
 import { openForm } from './form-dialog.js';
 import {
   blendLabel, setActiveLayer, addLayer, duplicateLayer, mergeDown, moveLayer, moveLayerTo,
@@ -29,13 +30,19 @@ let thumbTimer = 0;
 
 const $ = (id) => globalThis.document.getElementById(id);
 
-// The small second line of a row.
+// The small second line of a row, as text; a locked layer ends in " · lock".
 export function layerInfo(layer) {
   let s = `${blendLabel(layer.blend)} · ${Math.round(layer.opacity * 100)}%`;
   if (layer.alphaLock) s += ' · α';
   if (layer.clip) s += ' · clip';
-  if (layer.lock) s += ' · 🔒';
+  if (layer.lock) s += ' · lock';
   return s;
+}
+
+// The second line's markup: the text, with the lock drawn as an icon.
+function layerInfoHTML(layer) {
+  const text = escapeHTML(layerInfo(layer));
+  return layer.lock ? text.replace(/ · lock$/, ` · <span class="info-lock" title="Locked">${symbolSVG('lock', 11)}</span>`) : text;
 }
 
 // Redraws the rows from the top of the stack down and sets the top controls.
@@ -48,10 +55,10 @@ export function renderLayers() {
   for (let i = doc.layers.length - 1; i >= 0; i--) {
     const l = doc.layers[i];
     rows.push(`<div class="layer-row${i === doc.active ? ' on' : ''}${l.clip ? ' clip' : ''}" draggable="true" data-i="${i}">`
-      + `<button type="button" class="layer-eye${l.visible ? '' : ' off'}" title="Show / hide">👁</button>`
+      + `<button type="button" class="layer-eye${l.visible ? '' : ' off'}" title="Show / hide">${symbolSVG('eye', 16)}</button>`
       + `<canvas class="layer-thumb checker" width="${THUMB_W}" height="${THUMB_H}"></canvas>`
-      + `<div class="layer-text"><div class="layer-name">${escapeHTML(l.name)}</div><div class="layer-info">${escapeHTML(layerInfo(l))}</div></div>`
-      + '<button type="button" class="layer-gear" title="Layer properties">⚙</button></div>');
+      + `<div class="layer-text"><div class="layer-name">${escapeHTML(l.name)}</div><div class="layer-info">${layerInfoHTML(l)}</div></div>`
+      + `<button type="button" class="layer-gear" title="Layer properties">${symbolSVG('gear', 15)}</button></div>`);
   }
   list.innerHTML = rows.join('');
   const a = doc.layers[doc.active];
@@ -157,14 +164,15 @@ function panelHTML() {
     + '</div><div id="layerList" class="layer-list"></div>';
 }
 
+// Foot buttons: icon, tooltip, action.
 const FOOT = [
-  ['＋', 'New layer (Ctrl+Shift+N)', () => addLayer()],
-  ['⧉', 'Duplicate (Ctrl+J)', () => duplicateLayer()],
-  ['⤓', 'Merge down (Ctrl+E)', () => mergeDown()],
-  ['▲', 'Move up', () => moveLayer(+1)],
-  ['▼', 'Move down', () => moveLayer(-1)],
-  ['⌫', 'Clear (Del)', () => clearLayer()],
-  ['🗑', 'Delete layer (Ctrl+Shift+Del)', () => deleteLayer()],
+  ['plus', 'New layer (Ctrl+Shift+N)', () => addLayer()],
+  ['duplicate', 'Duplicate (Ctrl+J)', () => duplicateLayer()],
+  ['merge-down', 'Merge down (Ctrl+E)', () => mergeDown()],
+  ['up', 'Move up', () => moveLayer(+1)],
+  ['down', 'Move down', () => moveLayer(-1)],
+  ['clear', 'Clear (Del)', () => clearLayer()],
+  ['trash', 'Delete layer (Ctrl+Shift+Del)', () => deleteLayer()],
 ];
 
 // Binds the opacity slider: live changes, one recorded change per drag.
@@ -245,11 +253,11 @@ export function bindLayerButtons() {
   body.innerHTML = panelHTML();
   const foot = d.createElement('div');
   foot.className = 'pfoot';
-  for (const [label, title, run] of FOOT) {
+  for (const [icon, title, run] of FOOT) {
     const b = d.createElement('button');
     b.type = 'button';
     b.className = 'icon-btn';
-    b.textContent = label;
+    b.innerHTML = symbolSVG(icon, 16);
     b.title = title;
     b.addEventListener('click', () => { if (state.doc) run(); });
     foot.append(b);

@@ -5,6 +5,8 @@
 // action}; label, check, disabled and sub may be functions, evaluated each time
 // the menu opens so the menu always shows the present state.
 
+import { symbolSVG } from '../core/icons.js';
+
 const MARGIN = 4;        // kept between a menu and the window's edges (screen pixels)
 const SUB_DX = 2;        // a submenu's left edge sits this far right of its entry
 const SUB_DY = -4;       // and its top this far above the entry's top
@@ -50,7 +52,7 @@ function buildRow(entry, level) {
   if (disabled) row.classList.add('disabled');
   const check = document.createElement('span');
   check.className = 'mc';
-  check.textContent = val(entry.check) ? '✓' : '';
+  if (val(entry.check)) check.innerHTML = symbolSVG('check', 12);
   const label = document.createElement('span');
   label.className = 'ml';
   label.textContent = String(val(entry.label) ?? '');
@@ -64,7 +66,7 @@ function buildRow(entry, level) {
   if (sub) {
     const arrow = document.createElement('span');
     arrow.className = 'ms';
-    arrow.textContent = '▸';
+    arrow.innerHTML = symbolSVG('right', 10);
     row.append(arrow);
   }
   row.addEventListener('pointerenter', () => {

@@ -6,6 +6,7 @@ import { toast } from '../core/toast.js';
 import { showMenu } from './menu.js';
 import { loadPalettes, storePalettes, paletteName } from './palette-store.js';
 import { setColor } from './colour-panel.js';
+import { symbolSVG } from '../core/icons.js';
 
 export const LOCKED_MSG = 'The palette is locked (Color menu)';
 export const HAS_COLOUR_MSG = 'That colour is already in this palette';
@@ -165,8 +166,8 @@ export function bindPalettes() {
   ui.paletteLocked = got.locked;
   box.innerHTML = '<div class="pal-head">'
     + '<select id="paletteSelect" class="tiny-select" title="Choose a palette"></select>'
-    + '<button type="button" class="icon-btn" id="palAddColor" title="Add the current colour to this palette">＋</button>'
-    + '<button type="button" class="icon-btn" id="palMenuBtn" title="Palette options">⋯</button>'
+    + `<button type="button" class="icon-btn" id="palAddColor" title="Add the current colour to this palette">${symbolSVG('plus', 15)}</button>`
+    + `<button type="button" class="icon-btn" id="palMenuBtn" title="Palette options">${symbolSVG('more', 15)}</button>`
     + '</div><div id="paletteSwatches" class="pal-swatches"></div>';
   $('paletteSelect').addEventListener('change', (e) => showPalette(e.target.value));
   $('palAddColor').addEventListener('click', addColorToPalette);

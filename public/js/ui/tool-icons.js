@@ -1,5 +1,6 @@
 // The tool column's table (id, label, key, group) and the line icons of the
 // tools and snap modes: SVG markup on a 24-unit grid drawn in currentColor.
+import { svgMarkup } from '../core/icons.js';
 
 // Tools top to bottom; `sep` starts a new group.
 export const TOOL_LIST = [
@@ -81,6 +82,5 @@ const ICONS = {
 
 // The SVG element markup of an icon at a CSS size.
 export function iconSVG(name, size = 19) {
-  const inner = ICONS[name] || '';
-  return `<svg viewBox="0 0 24 24" width="${size}" height="${size}" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${inner}</svg>`;
+  return svgMarkup(ICONS[name] || '', size, '');
 }

@@ -7,6 +7,7 @@ import { setSnap } from '../paint/snap-control.js';
 import { deselect, invertSel } from '../paint/selection.js';
 import { iconSVG } from './tool-icons.js';
 import { drawBrushPreview } from './brush-panel.js';
+import { symbolSVG } from '../core/icons.js';
 
 const $ = (id) => globalThis.document.getElementById(id);
 
@@ -146,7 +147,11 @@ export function applySymmetry() {
   paint.sym = on ? type : 'off';
   paint.radialN = Number.isFinite(n) && $('radialN')?.value !== '' ? Math.max(3, Math.min(24, n)) : 6;
   const field = $('radialN');
-  if (field) field.classList.toggle('hidden', type !== 'radial');
+  if (field) {
+    // the field shows the count in use, not a typed value that was clamped
+    if (field.value !== String(paint.radialN)) field.value = String(paint.radialN);
+    field.classList.toggle('hidden', type !== 'radial');
+  }
   hooks.drawOverlay();
 }
 
@@ -154,8 +159,8 @@ export function applySymmetry() {
 function toolbarHTML() {
   const snaps = SNAP_MODES.map(([m, tip]) => `<button type="button" data-snap="${m}" title="${tip}">${iconSVG('snap-' + m, 18)}</button>`).join('');
   const stab = Array.from({ length: 21 }, (_, i) => `<option value="${i}">${i}</option>`).join('');
-  return '<button type="button" class="tb-undo" id="undoBtn" title="Undo (Ctrl+Z)">↶</button>'
-    + '<button type="button" class="tb-undo" id="redoBtn" title="Redo (Ctrl+Y)">↷</button>'
+  return `<button type="button" class="tb-undo" id="undoBtn" title="Undo (Ctrl+Z)">${symbolSVG('undo', 15)}</button>`
+    + `<button type="button" class="tb-undo" id="redoBtn" title="Redo (Ctrl+Y)">${symbolSVG('redo', 15)}</button>`
     + '<span class="tb-sep"></span><span class="muted">Snap</span>'
     + `<div id="snapIcons" class="snap-icons">${snaps}</div>`
     + '<span class="tb-sep"></span>'

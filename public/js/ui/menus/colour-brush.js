@@ -10,7 +10,7 @@ import { initBrushes, saveBrushes } from '../../paint/brush-engine.js';
 import { BRUSHES_KEY } from '../../paint/brushes.js';
 import { pickFile } from '../../features/workflow.js';
 import { downloadBlob } from '../../features/download.js';
-import { brushesFromText, brushesFileText } from '../brush-import.js';
+import { brushesFromText, brushesFileText, importMessage } from '../brush-import.js';
 
 // The Colour menu's entries.
 export function colourMenu() {
@@ -39,11 +39,11 @@ export function colourMenu() {
 export async function importBrushes(file) {
   try {
     const taken = new Set(paint.brushes.map((b) => b.id));
-    const added = brushesFromText(await file.text(), taken);
-    paint.brushes.push(...added);
+    const { brushes, skipped } = brushesFromText(await file.text(), taken);
+    paint.brushes.push(...brushes);
     saveBrushes();
     renderBrushList();
-    toast(`Imported ${added.length} brushes`);
+    toast(importMessage(brushes.length, skipped));
   } catch (err) {
     toast("Couldn't import: " + (err?.message || err), 5000);
   }
