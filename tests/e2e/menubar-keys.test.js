@@ -99,6 +99,53 @@ s.test('typing in the rename field, a dialog or the chat box never switches tool
   assert.equal(await page.inputValue('#claudeInput'), 'eve');
 });
 
+s.test('keys do nothing while a drop-down has the focus, the gel button included', async (page) => {
+  await newDoc(page);
+  await page.evaluate(() => {
+    const o = window.__ombrel;
+    o.history.pxOp(o.documentOps.active(), (ctx) => { ctx.fillStyle = '#123456'; ctx.fillRect(0, 0, 200, 120); });
+  });
+  const undoDepth = () => page.evaluate(() => window.__ombrel.state.hist.undo.length);
+  // A pick in the Blending drop-down gives the focus back to its button.
+  await page.click('#blendSelect + .gsel');
+  await page.click('.gsel-pop .mi:has-text("Multiply")');
+  assert.equal(await page.evaluate(() => document.activeElement === document.querySelector('#blendSelect + .gsel')), true);
+  const depth = await undoDepth();
+  for (const key of ['e', 'Delete', 'Backspace', 'b', 'Shift+Z', 'Control+Shift+N', 'Tab']) await page.keyboard.press(key);
+  assert.equal(await tool(page), 'brush', 'E did not switch to the Eraser');
+  assert.equal(await activeAlpha(page, 100, 60), 255, 'Delete and Backspace did not clear the layer');
+  assert.equal(await undoDepth(), depth, 'nothing was recorded');
+  assert.equal(await page.evaluate(() => [window.__ombrel.state.state.doc.layers.length, window.__ombrel.state.state.transparentMode, document.body.classList.contains('panels-off')].join()), '2,false,false');
+  // The drop-down's own keys still work: Arrow Down picks the next blend.
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => window.__ombrel.state.state.doc.layers[1].blend), 'screen');
+  // Once the focus leaves the drop-down, the keys act again.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('e');
+  assert.equal(await tool(page), 'eraser');
+});
+
+s.test('Ctrl+S in the name field commits the typed name and saves; other shortcuts stay ignored there', async (page) => {
+  await newDoc(page);
+  await page.click('#projName');
+  await page.fill('#projName', 'Typed name');
+  await page.keyboard.press('e');
+  await page.keyboard.press('Backspace');
+  assert.equal(await tool(page), 'brush', 'typing never switches tools');
+  await page.fill('#projName', 'Typed name');
+  await page.keyboard.press('Control+s');
+  await page.waitForFunction(() => /^Saved /.test(document.getElementById('saveState').textContent));
+  const got = await page.evaluate(async () => {
+    const { state } = window.__ombrel.state;
+    const list = await (await fetch('/api/projects')).json();
+    return { name: state.doc.name, savedName: state.doc.savedName, dirty: state.dirty, stored: list.projects.some((p) => p.name === 'Typed name'), focused: document.activeElement.id };
+  });
+  assert.deepEqual(got, { name: 'Typed name', savedName: 'Typed name', dirty: false, stored: true, focused: '' });
+  // The name was committed before the save: nothing marks the saved document unsaved afterwards.
+  await page.click('#layerList .layer-row[data-i="0"]');
+  assert.match(await page.textContent('#saveState'), /^Saved /);
+});
+
 s.test('arrows with the Move tool nudge the layer by 1, Shift by 10; a locked layer refuses', async (page) => {
   await newDoc(page);
   await page.evaluate(() => {
@@ -185,10 +232,12 @@ s.test('the shortcuts dialog lists keyed entries and the fixed rows; About says 
   }
   assert.equal(pairs.at(-7)[0], 'Pan');
   assert.equal(await page.textContent('#fdOk'), 'Close');
+  assert.equal(await page.isVisible('#fdCancel'), false, 'no Cancel beside Close');
   await page.click('#fdOk');
   await page.click('#menubar [data-menu="Help"]');
   await page.click('.menu .mi:has-text("About Ombrel")');
   await page.waitForSelector('#formDialog[open] .about-box');
+  assert.equal(await page.isVisible('#fdCancel'), false, 'no Cancel beside Close');
   const where = await page.evaluate(() => (document.body.classList.contains('desktop') ? 'desktop app' : 'browser'));
   assert.equal(await page.textContent('.about-version'), `Version 1.0 · ${where}`);
 });

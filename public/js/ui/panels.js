@@ -99,7 +99,8 @@ export function showAllPanels() {
   if (panelsOff()) togglePanelsAll();
 }
 
-// Reads the stored hidden set, binds every panel's ✕ and the Tab key.
+// Reads the stored hidden set and binds every panel's ✕ (Tab is the page's
+// key handler's, which knows when keys belong to the studio).
 export function bindPanels() {
   const d = globalThis.document;
   const s = store();
@@ -109,13 +110,4 @@ export function bindPanels() {
     const x = el?.querySelector('.pclose');
     if (x) x.addEventListener('click', () => hidePanel(p.id));
   }
-  d.addEventListener('keydown', (e) => {
-    if (e.key !== 'Tab' || e.defaultPrevented || e.ctrlKey || e.altKey || e.metaKey) return;
-    if (d.getElementById('studio')?.classList.contains('hidden')) return;
-    const t = e.target;
-    if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
-    if (d.querySelector('dialog[open]')) return;
-    e.preventDefault();
-    togglePanelsAll();
-  });
 }
