@@ -448,6 +448,42 @@ s.test('mend: when the rename succeeds and the write fails, the next save does n
   onlyRefusals(page);
 }, { allowErrors: true });
 
+s.test('Open recent follows renames (gallery and name field) and drops trashed projects', async (page) => {
+  clearProjects();
+  for (const n of ['Moth', 'Ghost', 'Owl']) writeProject(n);
+  for (const n of ['Owl', 'Ghost', 'Moth']) {
+    await openCard(page, n);
+    await page.click('#homeBtn');
+  }
+  const recent = () => page.evaluate(() => JSON.parse(localStorage.getItem('ombrel.recent')));
+  assert.deepEqual(await recent(), ['Moth', 'Ghost', 'Owl']);
+  // Gallery rename: the new name takes the old one's place.
+  await page.click('.card[data-name="Moth"] .more');
+  page.once('dialog', (d) => d.accept('  Butterfly  '));
+  await page.click('.menu .mi:has-text("Rename…")');
+  await page.waitForSelector('.card[data-name="Butterfly"]');
+  assert.deepEqual(await recent(), ['Butterfly', 'Ghost', 'Owl']);
+  // Move to trash: the name leaves the list.
+  await page.click('.card[data-name="Ghost"] .more');
+  page.once('dialog', (d) => d.accept());
+  await page.click('.menu .mi:has-text("Move to trash")');
+  await page.waitForFunction(() => !document.querySelector('.card[data-name="Ghost"]'));
+  assert.deepEqual(await recent(), ['Butterfly', 'Owl']);
+  // A save under a new typed name renames the stored project and its entry.
+  await openCard(page, 'Owl');
+  await page.fill('#projName', 'Heron');
+  await page.click('#menubar [data-menu="File"]');
+  await page.click('.menu .mi:has-text("Save"):not(:has-text("as"))');
+  await page.waitForFunction(() => /^Saved /.test(document.getElementById('saveState').textContent));
+  assert.deepEqual(await recent(), ['Heron', 'Butterfly']);
+  // Every entry of Open recent opens.
+  await inPage(page, (m) => m.menu.showMenu(m.wf.recentMenuEntries(), 300, 200));
+  assert.deepEqual(await page.$$eval('.menu .ml', (els) => els.map((e) => e.textContent)), ['Heron', 'Butterfly']);
+  await page.click('.menu .mi:has-text("Butterfly")');
+  await page.waitForFunction(() => document.getElementById('projName').value === 'Butterfly');
+  assert.deepEqual(storedNames(), ['Butterfly', 'Heron']);
+});
+
 s.test('the project menu: Open, Rename… and Move to trash; failures are told', async (page) => {
   clearProjects();
   writeProject('Ghost');

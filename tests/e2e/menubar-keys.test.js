@@ -4,6 +4,7 @@
 // runs every enabled menu entry in a document.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
+import { newDoc as newDocByDialog, studio, drag } from './harness.js';
 
 const s = e2eSuite();
 
@@ -100,25 +101,26 @@ s.test('typing in the rename field, a dialog or the chat box never switches tool
 });
 
 s.test('keys do nothing while a drop-down has the focus, the gel button included', async (page) => {
-  await newDoc(page);
-  await page.evaluate(() => {
-    const o = window.__ombrel;
-    o.history.pxOp(o.documentOps.active(), (ctx) => { ctx.fillStyle = '#123456'; ctx.fillRect(0, 0, 200, 120); });
-  });
+  const at = await studio(page, 200, 120, '#ffffff', 'Keys');
+  await drag(page, at, [20, 60], [180, 60]);
+  assert.equal(await activeAlpha(page, 100, 60), 255, 'a stroke across the layer');
   const undoDepth = () => page.evaluate(() => window.__ombrel.state.hist.undo.length);
   // A pick in the Blending drop-down gives the focus back to its button.
   await page.click('#blendSelect + .gsel');
   await page.click('.gsel-pop .mi:has-text("Multiply")');
   assert.equal(await page.evaluate(() => document.activeElement === document.querySelector('#blendSelect + .gsel')), true);
   const depth = await undoDepth();
-  for (const key of ['e', 'Delete', 'Backspace', 'b', 'Shift+Z', 'Control+Shift+N', 'Tab']) await page.keyboard.press(key);
+  for (const key of ['e', 'Delete', 'Backspace', 'b', 'Shift+Z', 'Control+Shift+N']) await page.keyboard.press(key);
   assert.equal(await tool(page), 'brush', 'E did not switch to the Eraser');
   assert.equal(await activeAlpha(page, 100, 60), 255, 'Delete and Backspace did not clear the layer');
   assert.equal(await undoDepth(), depth, 'nothing was recorded');
-  assert.equal(await page.evaluate(() => [window.__ombrel.state.state.doc.layers.length, window.__ombrel.state.state.transparentMode, document.body.classList.contains('panels-off')].join()), '2,false,false');
+  assert.equal(await page.evaluate(() => [window.__ombrel.state.state.doc.layers.length, window.__ombrel.state.state.transparentMode].join()), '2,false');
   // The drop-down's own keys still work: Arrow Down picks the next blend.
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => window.__ombrel.state.state.doc.layers[1].blend), 'screen');
+  // Tab moves the focus on, as from a native drop-down, and leaves the panels alone.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.body.classList.contains('panels-off')), false);
   // Once the focus leaves the drop-down, the keys act again.
   await page.evaluate(() => document.activeElement.blur());
   await page.keyboard.press('e');
@@ -126,7 +128,7 @@ s.test('keys do nothing while a drop-down has the focus, the gel button included
 });
 
 s.test('Ctrl+S in the name field commits the typed name and saves; other shortcuts stay ignored there', async (page) => {
-  await newDoc(page);
+  await newDocByDialog(page, { name: 'Keys' });
   await page.click('#projName');
   await page.fill('#projName', 'Typed name');
   await page.keyboard.press('e');

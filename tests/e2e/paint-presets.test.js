@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
 import { studio, setTool } from './sel-helpers.js';
+import * as harness from './harness.js';
 
 const s = e2eSuite();
 
@@ -49,4 +50,47 @@ s.test('each built-in preset lays paint along a stroke; hard edges are all or no
       assert.equal(far, 0, `${id} aa ${aa} stays near the stroke`);
     }
   }
+});
+
+// Paints one stroke across the middle of a new 200 x 120 document with the
+// brush whose row is named `name`; returns the alpha at the stroke's middle.
+async function strokeWith(page, name) {
+  const at = await harness.studio(page, 200, 120, 'transparent', 'Brushes');
+  await page.click(`#brushList .brush-row:has(.brush-name:text-is("${name}"))`);
+  await harness.drag(page, at, [20, 60], [180, 60]);
+  return (await harness.layerPixel(page, null, 100, 60))[3];
+}
+
+s.test('a stored brush list with broken entries loads: the broken one repaired or dropped, the page paints', async (page) => {
+  await page.evaluate(() => {
+    localStorage.setItem('ombrel.brushVer', '2');
+    localStorage.setItem('ombrel.brushes', JSON.stringify([
+      { id: 'ok', group: 'Mine', name: 'Fine', tip: 'round', hardness: 1, spacing: 0.05, flow: 1, pSize: false, pOp: false, size: 6, opacity: 100, stab: 'global', aa: 'global' },
+      { id: 'nosize', group: 'Mine', name: 'No size', tip: 'round', hardness: 1, spacing: 0.05, flow: 1 },
+      { id: 'bad', group: 'Mine', name: 'Bad size', tip: 'round', size: 'huge' },
+    ]));
+  });
+  const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+  await page.reload();
+  await booted;
+  const names = await page.$$eval('#brushList .brush-name', (els) => els.map((e) => e.textContent));
+  assert.deepEqual(names, ['Fine', 'No size']);
+  assert.ok(await strokeWith(page, 'No size') > 0, 'the repaired brush paints');
+});
+
+s.test('Brush ▸ Import brushes… completes and checks each brush and counts the skipped ones', async (page) => {
+  const file = JSON.stringify([
+    { name: 'Imported pen', tip: 'round', size: 10 },
+    { name: 'Imported grain', tip: 'grain', size: 5000, flow: 7 },
+    { name: 'Broken', tip: 'round', size: 'abc' },
+    { name: 'Odd tip', tip: 'chalk' },
+  ]);
+  await harness.newDoc(page, { name: 'Brushes' });
+  const chooser = page.waitForEvent('filechooser');
+  await harness.menuPath(page, 'Brush', 'Import brushes…');
+  await (await chooser).setFiles({ name: 'mine.json', mimeType: 'application/json', buffer: Buffer.from(file) });
+  assert.equal(await harness.waitToast(page, /^Imported/), 'Imported 2 brushes, skipped 2');
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('ombrel.brushes')).slice(-2).map((b) => [b.name, b.size, b.flow, b.group]));
+  assert.deepEqual(stored, [['Imported pen', 10, 1, 'Custom'], ['Imported grain', 1000, 1, 'Custom']]);
+  assert.ok(await strokeWith(page, 'Imported pen') > 0, 'an imported brush paints');
 });

@@ -173,6 +173,13 @@ s.test('toolbar: snap icons, symmetry with radial slices, and tool options chang
   await page.dispatchEvent('#radialN', 'change');
   got = await page.evaluate(() => ({ sym: window.__ombrel.state.paint.sym, n: window.__ombrel.state.paint.radialN, shown: !document.getElementById('radialN').classList.contains('hidden') }));
   assert.deepEqual(got, { sym: 'radial', n: 24, shown: true });
+  // The field shows the slice count in use, not the typed value that was clamped.
+  for (const [typed, used] of [['30', '24'], ['1', '3'], ['', '6'], ['7.6', '8']]) {
+    await page.fill('#radialN', typed);
+    await page.press('#radialN', 'Enter');
+    await page.dispatchEvent('#radialN', 'change');
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('radialN').value, String(window.__ombrel.state.paint.radialN)]), [used, used], `typed ${typed}`);
+  }
   await page.uncheck('#symOn');
   assert.equal(await page.evaluate(() => window.__ombrel.state.paint.sym), 'off');
   await page.click('#tools [data-tool="fill"]');

@@ -5,18 +5,21 @@
 // they mean. Screenshots of each size are kept with the test run.
 import assert from 'node:assert/strict';
 import { e2eSuite, saveShot } from './helpers.js';
+import { newDoc, nextFrames } from './harness.js';
 
 const s = e2eSuite();
 const SIZES = [[1366, 720], [1536, 800], [1920, 1080]];
 
+// Adds a layer with the Layer panel's ＋ button.
+function addLayer(page) {
+  return page.click('#layerPanel .pfoot button[title="New layer (Ctrl+Shift+N)"]');
+}
+
 // A document with three layers (Background, Layer 1, Layer 3).
 async function threeLayers(page) {
-  await page.evaluate(() => {
-    const { project, workspace } = window.__ombrel;
-    project.newDoc('Sizes', 640, 400, '#ffffff');
-    workspace.layerOps.addLayer();
-  });
-  await page.waitForTimeout(200);
+  await newDoc(page, { name: 'Sizes', width: 640, height: 400 });
+  await addLayer(page);
+  await nextFrames(page, 3);
 }
 
 // Which of the elements matching selector are not hit at their centre: each
@@ -66,7 +69,7 @@ for (const [width, height] of SIZES) {
 
 s.test('with many layers the list scrolls inside its panel and every row can be reached', async (page) => {
   await threeLayers(page);
-  await page.evaluate(() => { for (let i = 0; i < 9; i += 1) window.__ombrel.workspace.layerOps.addLayer(); });
+  for (let i = 0; i < 9; i += 1) await addLayer(page);
   const box = await page.evaluate(() => {
     const list = document.getElementById('layerList');
     const foot = document.querySelector('#layerPanel .pfoot').getBoundingClientRect();
@@ -101,11 +104,9 @@ const FONT_DEPENDENT = /[\p{Extended_Pictographic}\u2300-\u23FF\u25A0-\u27BF\u27
 
 s.test('no text of the controls needs an emoji font: every icon is inline SVG', async (page) => {
   await threeLayers(page);
-  await page.evaluate(() => {
-    const l = window.__ombrel.state.state.doc.layers[1];
-    l.lock = true; l.visible = false;
-    window.__ombrel.workspace.layerPanel?.renderLayers?.();
-  });
+  await page.click('#layerList .layer-row[data-i="1"]');
+  await page.check('#layerLock');
+  await page.click('#layerList .layer-row[data-i="1"] .layer-eye');
   await page.click('#layerList .layer-row[data-i="0"]');
   const scan = (root) => page.evaluate(({ root, src }) => {
     const re = new RegExp(src, 'u');
@@ -133,8 +134,8 @@ s.test('no text of the controls needs an emoji font: every icon is inline SVG', 
   assert.deepEqual(await scan('.gsel-pop'), []);
   assert.equal(await page.locator('.gsel-pop .mc svg').count(), 1);
   await page.keyboard.press('Escape');
-  await page.evaluate(() => window.__ombrel.state.state.dirty = false);
   await page.click('#homeBtn');
+  await page.click('#leaveDiscard');
   await page.waitForSelector('#projectGrid .card.new');
   assert.deepEqual(await scan('#gallery'), []);
 });
