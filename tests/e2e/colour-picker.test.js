@@ -228,7 +228,8 @@ s.test('palette menu: new, duplicate and delete; the last palette stays', async 
   };
   await menu('New empty palette…');
   assert.deepEqual(await names(), ['Basics (20)', 'Skin tones (12)', 'Sunset (8)', 'Mine (0)']);
-  assert.equal(await page.textContent('#paletteSwatches'), 'Empty palette — pick a colour and press ＋');
+  assert.equal(await page.textContent('#paletteSwatches'), 'Empty palette — pick a colour and press ');
+  assert.equal(await page.locator('#paletteSwatches .pal-empty svg').count(), 1, 'the message ends in the ＋ icon');
   await menu('Duplicate palette');
   assert.deepEqual((await names()).slice(3), ['Mine (0)', 'Mine copy (0)']);
   for (let i = 0; i < 4; i++) await menu('Delete palette…');

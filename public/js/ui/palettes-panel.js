@@ -42,7 +42,8 @@ export function renderPalettes() {
   const pal = shown();
   $('palAddColor').disabled = ui.paletteLocked;
   if (!pal || !pal.colors.length) {
-    area.innerHTML = '<div class="muted pal-empty">Empty palette — pick a colour and press ＋</div>';
+    // the ＋ of the message is the button's own icon, not a font's sign
+    area.innerHTML = `<div class="muted pal-empty">Empty palette — pick a colour and press <span class="pal-plus" title="＋">${symbolSVG('plus', 12)}</span></div>`;
   } else {
     const tail = ui.paletteLocked ? '' : ' — right-click to remove or replace';
     area.innerHTML = pal.colors.map((c, i) => `<button type="button" class="pal-sw" data-i="${i}" style="background:${escapeHTML(c)}" title="${escapeHTML(c + tail)}"></button>`).join('');
