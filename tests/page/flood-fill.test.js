@@ -33,6 +33,9 @@ const PAL = {
   t: [0, 0, 0, 0],
   a: [204, 255, 255, 255], // exactly 51 off: inside at 20
   b: [255, 255, 203, 255], // 52 off: outside at 20
+  e: [255, 255, 255, 40], // faint edge of white line art: premultiplied 40 off transparent
+  g: [255, 255, 255, 60], // a stronger edge: premultiplied 60 off transparent
+  z: [255, 0, 255, 0], // transparent with colour left in it
 };
 
 test('floodMaskData: tolerance, diagonals and alpha', () => {
@@ -76,6 +79,16 @@ test('floodMaskData: tolerance, diagonals and alpha', () => {
       name: 'seed on a half-transparent pixel excludes the opaque ones',
       rows: ['whh', 'www'], seed: [1, 0], tol: 20,
       want: ['.##', '...'],
+    },
+    {
+      name: 'colours compare premultiplied: a faint white edge is near transparent, a stronger one is not',
+      rows: ['tteggw', 'ttekkw'], seed: [0, 0], tol: 20,
+      want: ['###...', '###...'],
+    },
+    {
+      name: 'transparent pixels match whatever colour they hold, at tolerance 0',
+      rows: ['tzk', 'ztk'], seed: [0, 0], tol: 0,
+      want: ['##.', '##.'],
     },
     {
       name: 'an empty picture fills completely',

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  projectText, thumbSize, checkProject, layerProps, clampActive, animFromFile, NOT_A_PROJECT,
+  projectText, thumbSize, checkProject, layerProps, clampActive, animFromFile, NOT_A_PROJECT, tooBigMessage,
 } from '../../public/js/core/project-format.js';
 
 const layer = (o = {}) => ({ name: 'Layer 1', visible: true, opacity: 1, blend: 'source-over', alphaLock: false, clip: false, lock: false, png: 'data:image/png;base64,AAAA', ...o });
@@ -33,6 +33,15 @@ test('what counts as a project', () => {
   for (const data of bad) assert.throws(() => checkProject(data), { message: NOT_A_PROJECT }, JSON.stringify(data));
   // foreign "app" and "format" still open
   assert.deepEqual(checkProject({ app: 'Other', format: 'zip', layers: [], width: 30, height: 20 }), { width: 30, height: 20 });
+});
+
+test('sizes beyond a new canvas\'s 8000 px are refused with the size in the message', () => {
+  const cases = [[70000, 70000], [1e9, 1], [8001, 16], [16, 8001]];
+  for (const [width, height] of cases) {
+    assert.throws(() => checkProject({ layers: [], width, height }), { message: tooBigMessage(width, height) }, `${width} x ${height}`);
+  }
+  assert.match(tooBigMessage(70000, 70000), /70000 × 70000 px.*8000 × 8000 px/);
+  assert.deepEqual(checkProject({ layers: [], width: 8000, height: 8000 }), { width: 8000, height: 8000 });
 });
 
 test('layer members: missing "lock" unlocks, other gaps take new-layer defaults', () => {

@@ -40,6 +40,8 @@ test('Shift rectangles become squares, keeping the signs of their sides', () => 
 
 test('selection gestures: boxes, the too-small rule and the combination keys', () => {
   assert.deepEqual(spanBox({ x: 30, y: 5 }, { x: 10, y: 25 }), { x: 10, y: 5, w: 20, h: 20 });
+  // edges land on whole pixels (halves up), so a filled box has no half-covered border
+  assert.deepEqual(spanBox({ x: 10.4, y: 5.5 }, { x: 30.6, y: 24.49 }), { x: 10, y: 6, w: 21, h: 18 });
   assert.deepEqual(pointsBox([{ x: 3, y: 9 }, { x: -1, y: 4 }, { x: 7, y: 5 }]), { x: -1, y: 4, w: 8, h: 5 });
   const cases = [
     { mode: 'rect', r: { w: 1.9, h: 50 }, pts: 9, small: true },

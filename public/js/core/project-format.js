@@ -3,7 +3,15 @@
 // Pure: builds and reads the JSON-level record; the canvas work (thumbnail,
 // PNG encoding and decoding) is in core/project.js.
 
+import { DIM_MAX } from './workflow-rules.js';
+
 export const NOT_A_PROJECT = "That isn't an Ombrel project";
+
+// The refusal of a project bigger than a new canvas may be: the page could
+// not draw it, and its saved copies would not decode.
+export function tooBigMessage(width, height) {
+  return `That project is too big: ${width} × ${height} px, and a canvas can be at most ${DIM_MAX} × ${DIM_MAX} px`;
+}
 
 // Longer side of the thumbnail in pixels (never enlarged).
 export const THUMB_MAX = 360;
@@ -47,8 +55,9 @@ function pixelCount(v) {
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
-// Checks that parsed data is a project; returns {width, height} or throws
-// "That isn't an Ombrel project". "app", "format" and "version" are not read.
+// Checks that parsed data is a project of a size the page can hold; returns
+// {width, height} or throws "That isn't an Ombrel project" or the size's
+// refusal. "app", "format" and "version" are not read.
 export function checkProject(data) {
   if (!data || typeof data !== 'object' || Array.isArray(data) || !('layers' in data)) {
     throw new Error(NOT_A_PROJECT);
@@ -56,6 +65,7 @@ export function checkProject(data) {
   const width = pixelCount(data.width);
   const height = pixelCount(data.height);
   if (!width || !height || !Array.isArray(data.layers)) throw new Error(NOT_A_PROJECT);
+  if (width > DIM_MAX || height > DIM_MAX) throw new Error(tooBigMessage(width, height));
   return { width, height };
 }
 

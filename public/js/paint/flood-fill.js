@@ -3,6 +3,8 @@
 
 // The mask (one byte per pixel, 1 = inside) of the area four-connected to (x0, y0) whose
 // pixels differ from the seed's by at most tolerance x 2.55 in each channel, alpha included.
+// Colours are compared premultiplied by their alpha, so a faint edge of light line art counts
+// as nearly transparent by how little it covers, and every fully transparent pixel is alike.
 // data: non-premultiplied RGBA bytes of a w by h picture; tolerance: percentage 0..100.
 export function floodMaskData(data, w, h, x0, y0, tolerance) {
   const mask = new Uint8Array(w * h);
@@ -12,25 +14,20 @@ export function floodMaskData(data, w, h, x0, y0, tolerance) {
   const target = px[y0 * w + x0];
   // tolerance x 255 / 100 rather than x 2.55: exact for whole percentages (20 -> 51, 100 -> 255).
   const tol = Math.max(0, tolerance) * 255 / 100;
-  const tr = target & 255, tg = (target >>> 8) & 255, tb = (target >>> 16) & 255, ta = target >>> 24;
-
-  // Channels are whole numbers, so |d| <= tol is the same as lo <= value <= hi.
-  const t = Math.floor(tol);
-  const rlo = tr - t, rhi = tr + t, glo = tg - t, ghi = tg + t;
-  const blo = tb - t, bhi = tb + t, alo = ta - t, ahi = ta + t;
+  const ta = target >>> 24;
+  // Premultiplied channels scaled by 255 (colour x alpha), compared against tol x 255.
+  const tr = (target & 255) * ta, tg = ((target >>> 8) & 255) * ta, tb = ((target >>> 16) & 255) * ta;
+  const lim = tol * 255;
   // Whether pixel i is unmarked and matches the seed colour.
   const open = (i) => {
     if (mask[i] !== 0) return false;
     const p = px[i];
     if (p === target) return true;
-    let c = p & 255;
-    if (c < rlo || c > rhi) return false;
-    c = (p >>> 8) & 255;
-    if (c < glo || c > ghi) return false;
-    c = (p >>> 16) & 255;
-    if (c < blo || c > bhi) return false;
-    c = p >>> 24;
-    return c >= alo && c <= ahi;
+    const a = p >>> 24;
+    if (Math.abs(a - ta) > tol) return false;
+    if (Math.abs((p & 255) * a - tr) > lim) return false;
+    if (Math.abs(((p >>> 8) & 255) * a - tg) > lim) return false;
+    return Math.abs(((p >>> 16) & 255) * a - tb) <= lim;
   };
 
   let stack = new Int32Array(2048);

@@ -7,6 +7,7 @@ import {
 } from '../state.js';
 import { ts } from './brush-engine.js';
 import { viewMatrix } from '../core/view-math.js';
+import { spanBox } from './tools/select.js';
 
 export { overlayHooks };
 
@@ -114,8 +115,7 @@ function drawSelDraft(ctx, ts, px) {
   if (ts.mode === 'lasso') {
     ts.pts.forEach((p, i) => (i ? path.lineTo(p.x, p.y) : path.moveTo(p.x, p.y)));
   } else {
-    const x = Math.min(ts.a.x, ts.b.x), y = Math.min(ts.a.y, ts.b.y);
-    const w = Math.abs(ts.b.x - ts.a.x), h = Math.abs(ts.b.y - ts.a.y);
+    const { x, y, w, h } = spanBox(ts.a, ts.b);
     if (ts.mode === 'ellipse') path.ellipse(x + w / 2, y + h / 2, w / 2, h / 2, 0, 0, Math.PI * 2);
     else path.rect(x, y, w, h);
   }

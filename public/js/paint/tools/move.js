@@ -25,8 +25,10 @@ function putBack(c, src) {
   ctx.restore();
 }
 
-// What Escape does during a move: the layer and the selection as they were at the press.
-function cancelMove(st) {
+// The layer and the selection exactly as they were at the press: what Escape does, and what
+// a drag that comes back to its start leaves (lifted pixels laid over the cleared base would
+// lose alpha along a soft selection edge).
+function putBackAsPressed(st) {
   putBack(st.canvas, st.before);
   if (st.sel0) restoreSel(st.sel0);
   requestRender();
@@ -53,7 +55,7 @@ export const moveTool = {
       bc.clearRect(0, 0, w, h);
       bc.restore();
     }
-    st.cancel = () => cancelMove(st);
+    st.cancel = () => putBackAsPressed(st);
     state.toolState = st;
   },
   move(p) {
@@ -62,6 +64,10 @@ export const moveTool = {
     if (dx === st.dx && dy === st.dy) return;
     st.dx = dx;
     st.dy = dy;
+    if (dx === 0 && dy === 0) {
+      putBackAsPressed(st);
+      return;
+    }
     const ctx = st.canvas.getContext('2d');
     ctx.save();
     ctx.globalCompositeOperation = 'source-over';
@@ -79,7 +85,11 @@ export const moveTool = {
   },
   up() {
     const st = state.toolState;
-    if (!st || (st.dx === 0 && st.dy === 0)) return;
+    if (!st) return;
+    if (st.dx === 0 && st.dy === 0) {
+      putBackAsPressed(st);
+      return;
+    }
     pushHist({ t: 'px', id: st.layer.id, before: st.before, after: copyCanvas(st.canvas) });
     hooks.updateThumbs();
     requestRender();

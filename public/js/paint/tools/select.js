@@ -13,9 +13,13 @@ export function selCombo(e) {
   return 'new';
 }
 
-// The box spanned by two points: {x, y, w, h} with w, h >= 0.
+// The box spanned by two points with its edges on whole pixels: {x, y, w, h}, w, h >= 0.
+// Rectangles and ellipses get whole-pixel boxes so that a filled rectangle has no
+// half-covered border at zooms that put the pointer between pixels.
 export function spanBox(a, b) {
-  return { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), w: Math.abs(b.x - a.x), h: Math.abs(b.y - a.y) };
+  const x0 = Math.round(Math.min(a.x, b.x)), x1 = Math.round(Math.max(a.x, b.x));
+  const y0 = Math.round(Math.min(a.y, b.y)), y1 = Math.round(Math.max(a.y, b.y));
+  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
 }
 
 // The bounding box of a list of points.
