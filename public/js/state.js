@@ -144,6 +144,8 @@ export const paint = {
 export const input = {
   pointers: new Map(),  // pointer id -> {x, y, type} (client pixels)
   strokeStartedAt: 0,   // time of the press in progress (ms)
+  press: null,          // the pressure stage of the press in progress (paint/pressure.js)
+  pressStarted: false,  // the tool has been given the press (it may wait for a pen reading)
   gesture: null,        // the two-finger gesture in progress
   tapInfo: null,        // {count, t, moved} of a two- or three-finger tap
   pan: null,            // the drag-panning in progress

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pointerPressure } from '../../public/js/paint/pressure.js';
+import { pointerPressure, PressPressure } from '../../public/js/paint/pressure.js';
 import { snapPoint, dragAngle } from '../../public/js/paint/snap.js';
 import { smoothFactor, smoothToward, catchUpPoints, stabLevelOf } from '../../public/js/paint/stabilizer.js';
 import { arcPoints } from '../../public/js/paint/circle-walk.js';
@@ -25,6 +25,36 @@ test('pressure curve', () => {
   for (const [type, p, g, want] of cases) assert.ok(near(pointerPressure(type, p, g), want), `${type} ${p} ${g}`);
   assert.ok(near(pointerPressure('pen', 0), 0.5 ** 0.85));
   assert.ok(near(0.5 ** 0.85, 0.5548, 1e-4));
+});
+
+test('the pressure stage of a press: a pen\'s 0 keeps the last reading, waits for the first, or is 0.5 when none comes', () => {
+  const pen = (pressure) => ({ pointerType: 'pen', pressure });
+  // Feeds raw pressures as one press (the first is the press); returns each delivered
+  // point's raw pressure (gamma 1) by its index, then what the release drains.
+  const run = (raws, { type = 'pen', canWait = true } = {}) => {
+    const st = new PressPressure(1, canWait);
+    const got = [];
+    raws.forEach((r, i) => {
+      for (const [p] of st.feed({ x: i, y: 0 }, { pointerType: type, pressure: r })) got.push([p.x, p.pr]);
+    });
+    for (const [p] of st.drain()) got.push([p.x, p.pr]);
+    return got;
+  };
+  const cases = [
+    { name: 'a flick whose pressure falls to 0 keeps its last reading', raws: [0.6, 0.3, 0.1, 0, 0], want: [[0, 0.6], [1, 0.3], [2, 0.1], [3, 0.1], [4, 0.1]] },
+    { name: 'a press at 0 takes the first reading that follows', raws: [0, 0, 0.2, 0.4], want: [[0, 0.2], [1, 0.2], [2, 0.2], [3, 0.4]] },
+    { name: 'a pen that never reports draws at 0.5, released in order', raws: [0, 0, 0], want: [[0, 0.5], [1, 0.5], [2, 0.5]] },
+    { name: 'readings above 1 count as 1', raws: [1.7, 0], want: [[0, 1], [1, 1]] },
+    { name: 'a mouse is always 1', raws: [0, 0.5], type: 'mouse', want: [[0, 1], [1, 1]] },
+    { name: 'a tool that cannot wait gets 0.5 until the first reading', raws: [0, 0.3, 0], canWait: false, want: [[0, 0.5], [1, 0.3], [2, 0.3]] },
+  ];
+  for (const c of cases) assert.deepEqual(run(c.raws, c), c.want, c.name);
+  const st = new PressPressure(2);
+  assert.ok(near(st.current(), 0.25), 'before any reading: 0.5 after the curve');
+  st.feed({ x: 0, y: 0 }, pen(0.5));
+  st.feed({ x: 1, y: 0 }, pen(0));
+  assert.ok(near(st.current(), 0.25), 'the curve applies to the kept reading');
+  assert.deepEqual(st.feed({ x: 2, y: 0 }, pen(0.1)).map(([p]) => p.pr.toFixed(4)), ['0.0100']);
 });
 
 test('snap modes', () => {

@@ -8,9 +8,10 @@ import { newCanvas } from '../core/canvas.js';
 import { toast } from '../core/toast.js';
 import { needEditable } from '../paint/tools/editable.js';
 import { clearInsideSel } from '../paint/selection.js';
+import { mergeDownPlan, mergeKeepsPicture, MERGE_BOTTOM_MSG } from './merge-rule.js';
 
+export { MERGE_BOTTOM_MSG };
 export const NAME_MAX = 60;
-export const MERGE_BOTTOM_MSG = 'Nothing below to merge into';
 export const LAST_LAYER_MSG = 'A canvas needs at least one layer';
 export const CLIP_BOTTOM_MSG = "The bottom layer can't clip to anything";
 
@@ -74,17 +75,35 @@ export function duplicateLayer() {
   return layer;
 }
 
-// Draws the active layer onto the one below with its opacity and blend (a
-// clipping layer cut to the alpha below first), removes it, the one below active.
+// The RGBA bytes of a layer's pixels.
+function layerBytes(doc, layer) {
+  return cv(layer).getContext('2d').getImageData(0, 0, doc.width, doc.height).data;
+}
+
+// Merges the active layer into the one below so that the picture stays as it
+// was: both opacities go into the merged pixels, which show at 100 %, and a
+// clipping layer is cut to its base first when it merges into that base.
+// A merge that would change the picture is refused with the reason.
 export function mergeDown() {
   const doc = state.doc;
   if (!doc) return;
-  if (doc.active <= 0) { toast(MERGE_BOTTOM_MSG); return; }
+  const plan = mergeDownPlan(doc.layers, doc.active);
+  if (plan.refuse) { toast(plan.refuse); return; }
   const top = doc.layers[doc.active];
   const below = doc.layers[doc.active - 1];
+  const check = plan.check;
+  if (check && !mergeKeepsPicture(check.rule, layerBytes(doc, top), layerBytes(doc, below),
+    check.rule === 'overlap' ? layerBytes(doc, doc.layers[check.base]) : null)) {
+    toast(check.msg);
+    return;
+  }
   docOp(true, () => {
+    const merged = newCanvas(doc.width, doc.height);
+    const m = merged.getContext('2d');
+    m.globalAlpha = below.opacity;
+    m.drawImage(cv(below), 0, 0);
     let src = cv(top);
-    if (top.clip) {
+    if (plan.kind === 'clip-into-base') {
       const cut = newCanvas(doc.width, doc.height);
       const c = cut.getContext('2d');
       c.drawImage(src, 0, 0);
@@ -92,12 +111,15 @@ export function mergeDown() {
       c.drawImage(cv(below), 0, 0);
       src = cut;
     }
+    m.globalAlpha = top.opacity;
+    m.globalCompositeOperation = top.blend || 'source-over';
+    m.drawImage(src, 0, 0);
     const ctx = cv(below).getContext('2d');
     ctx.save();
-    ctx.globalAlpha = top.opacity;
-    ctx.globalCompositeOperation = top.blend || 'source-over';
-    ctx.drawImage(src, 0, 0);
+    ctx.globalCompositeOperation = 'copy';
+    ctx.drawImage(merged, 0, 0);
     ctx.restore();
+    doc.layers[doc.active - 1].opacity = 1;
     doc.layers.splice(doc.active, 1);
     doc.active -= 1;
   });

@@ -8,8 +8,8 @@ import { requestRender } from '../core/render.js';
 import { undo, redo } from '../core/history.js';
 import { TOOLS } from './tools/index.js';
 import { pickColorAt } from './tools/eyedropper.js';
-import { pointerPressure } from './pressure.js';
-import { pressAction, cancelsPress, tapResult, eventSamples } from './press-route.js';
+import { pointerPressure, PressPressure } from './pressure.js';
+import { pressAction, cancelsPress, tapResult, eventSamples, PRESSURE_TOOLS } from './press-route.js';
 import { setSnapFrom, snapDragEnd } from './snap-control.js';
 
 function viewport() {
@@ -21,6 +21,28 @@ export function evPoint(e) {
   const s = vpPoint(e.clientX, e.clientY);
   const d = screenToDoc(s.x, s.y);
   return { x: d.x, y: d.y, pr: pointerPressure(e.pointerType, e.pressure, prefs.pressureGamma), sx: s.x, sy: s.y };
+}
+
+// The position of a pointer event: document x, y and viewport screen sx, sy (no pressure).
+function eventPlace(e) {
+  const s = vpPoint(e.clientX, e.clientY);
+  const d = screenToDoc(s.x, s.y);
+  return { x: d.x, y: d.y, sx: s.x, sy: s.y };
+}
+
+// Hands the points of the press that the pressure stage let through to the
+// tool: the first is the press itself, the rest are moves while it lasts.
+function deliver(pairs) {
+  const tool = currentTool();
+  for (const [p, ev] of pairs) {
+    if (!input.pressStarted) {
+      input.pressStarted = true;
+      if (tool && tool.down) tool.down(p, ev);
+      else state.busyStroke = false;
+    } else if (state.busyStroke && state.toolState && tool && tool.move) {
+      tool.move(p, ev);
+    }
+  }
 }
 
 // When an event happened (ms, the clock of performance.now()).
@@ -54,6 +76,7 @@ function showPosition(d) {
 // Ends the press in progress without committing: the tool's cancel, no preview.
 export function cancelTool() {
   state.busyStroke = false;
+  input.press = null;
   const ts = state.toolState;
   if (ts && typeof ts.cancel === 'function') ts.cancel();
   state.toolState = null;
@@ -118,11 +141,11 @@ export function onPointerDown(e) {
     straightLine(p, e);
     return;
   }
-  const tool = currentTool();
   state.busyStroke = true;
   input.strokeStartedAt = now;
-  if (tool && tool.down) tool.down(p, e);
-  else state.busyStroke = false;
+  input.pressStarted = false;
+  input.press = new PressPressure(prefs.pressureGamma, PRESSURE_TOOLS.has(state.tool));
+  deliver(input.press.feed(eventPlace(e), e));
 }
 
 // Pointer move over the viewport.
@@ -147,8 +170,8 @@ export function onPointerMove(e) {
     return;
   }
   const tool = currentTool();
-  if (state.busyStroke && state.toolState && known) {
-    if (tool && tool.move) for (const ev of eventSamples(e)) tool.move(evPoint(ev), ev);
+  if (state.busyStroke && input.press && known) {
+    for (const ev of eventSamples(e)) deliver(input.press.feed(eventPlace(ev), ev));
   } else if (!state.busyStroke && tool && tool.hover) {
     tool.hover(evPoint(e), e);
   }
@@ -184,9 +207,13 @@ export function onPointerUp(e) {
     return;
   }
   if (state.busyStroke) {
+    const press = input.press;
+    if (press) deliver(press.drain());
+    input.press = null;
     state.busyStroke = false;
     const tool = currentTool();
-    if (state.toolState && tool && tool.up) tool.up(evPoint(e), e);
+    const p = press ? { ...eventPlace(e), pr: press.current() } : evPoint(e);
+    if (state.toolState && tool && tool.up) tool.up(p, e);
     state.toolState = null;
     hooks.drawOverlay();
   }

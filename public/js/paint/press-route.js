@@ -5,6 +5,8 @@
 export const PICK_TOOLS = new Set(['brush', 'dot', 'fill', 'fillsel', 'shape', 'gradient', 'text']);
 // Tools with which Shift-click draws a straight line from the last stroke end.
 export const LINE_TOOLS = new Set(['brush', 'eraser', 'dot']);
+// Tools whose marks depend on pen pressure: their press waits for the pen's first reading.
+export const PRESSURE_TOOLS = new Set(['brush', 'eraser', 'dot', 'smudge', 'selpen', 'selerase']);
 // A press that began less than this before a second touch (ms) is cancelled.
 export const CANCEL_WINDOW_MS = 300;
 // Fingers lifted within this time (ms) of the gesture's start make a tap.
