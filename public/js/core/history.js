@@ -237,10 +237,11 @@ export function docOp(deep, fn) {
 
 // Runs fn with the drawing context of a layer's canvas and records one pixel
 // entry of the tiles it changed. `rect` (document pixels) is an optional
-// promise that fn draws only inside it: the context is clipped to it and only
-// that area is compared (putImageData ignores the clip, so callers writing
-// pixels directly must pass no rect or stay inside). If fn throws, the layer
-// gets its pixels back and nothing is recorded.
+// promise that fn draws only inside it: only that area is compared. The
+// context is not clipped to it, since a clip of its own together with a
+// selection clip covers the selection's soft edge differently from the same
+// drawing under the selection clip alone (the live preview). If fn throws,
+// the layer gets its pixels back and nothing is recorded.
 export function pxOp(layer, fn, rect = null) {
   const c = cv(layer);
   if (!state.doc || !c) return null;
@@ -249,11 +250,6 @@ export function pxOp(layer, fn, rect = null) {
   const before = r ? ctx.getImageData(r.x, r.y, r.w, r.h) : null;
   ctx.save();
   try {
-    if (rect) {
-      ctx.beginPath();
-      if (r) ctx.rect(r.x, r.y, r.w, r.h);
-      ctx.clip();
-    }
     fn(ctx);
   } catch (err) {
     ctx.restore();

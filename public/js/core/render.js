@@ -75,15 +75,14 @@ export function layerSource(layer) {
   ctx.globalCompositeOperation = 'source-over';
   ctx.globalAlpha = 1;
   // A preview that reports what changed since the last frame (a stroke)
-  // redraws only that part while scratchA still holds this preview's layer.
+  // redraws only that part while scratchA still holds this preview's layer;
+  // its draw is given the box and keeps to it. No clip marks the box: a
+  // clip of its own together with the preview's selection clip would cover
+  // the selection's soft edge differently from the full composite.
   const partial = lp.dirty && work.scratchAFor === lp && work.scratchASize === `${doc.width}x${doc.height}`;
   const box = partial ? clampBox(lp.dirty(), doc) : null;
   if (partial && !box) return scratchA;
   if (box) {
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(box.x, box.y, box.w, box.h);
-    ctx.clip();
     ctx.clearRect(box.x, box.y, box.w, box.h);
     ctx.drawImage(cv(layer), box.x, box.y, box.w, box.h, box.x, box.y, box.w, box.h);
   } else {
@@ -94,9 +93,8 @@ export function layerSource(layer) {
   work.scratchAFor = lp;
   work.scratchASize = `${doc.width}x${doc.height}`;
   try {
-    lp.draw(ctx);
+    lp.draw(ctx, box);
   } finally {
-    if (box) ctx.restore();
     ctx.globalCompositeOperation = 'source-over';
     ctx.globalAlpha = 1;
     ctx.filter = 'none';

@@ -24,9 +24,11 @@ export function strokeCtx() {
 }
 
 // Draws the stroke canvas onto a layer context: clipped to the selection, at
-// `opacity` percent, with the layer write rule; only the touched box is copied.
-export function layStroke(ctx, st, opacity) {
-  const box = strokeBox(st);
+// `opacity` percent, with the layer write rule; only the touched box is
+// copied, or only its part inside `limit` (document pixels) when given.
+export function layStroke(ctx, st, opacity, limit = null) {
+  let box = strokeBox(st);
+  if (box && limit) box = meetBox(box, limit);
   if (!box) return;
   const src = work.strokeCanvas;
   const x = Math.max(0, box.x);
@@ -40,6 +42,13 @@ export function layStroke(ctx, st, opacity) {
   ctx.globalCompositeOperation = compositeOpFor(st.layer, st.erase);
   ctx.drawImage(src, x, y, w, h, x, y, w, h);
   ctx.restore();
+}
+
+// The overlap of two boxes {x, y, w, h}, or null when they do not meet.
+function meetBox(a, b) {
+  const x = Math.max(a.x, b.x), y = Math.max(a.y, b.y);
+  const w = Math.min(a.x + a.w, b.x + b.w) - x, h = Math.min(a.y + a.h, b.y + b.h) - y;
+  return w > 0 && h > 0 ? { x, y, w, h } : null;
 }
 
 // The press of the brush ("brush"), eraser ("eraser") or dot pen ("dot"); false when refused.
@@ -67,7 +76,7 @@ export function startLayerStroke(kind, p) {
   state.toolState = st;
   state.livePreview = {
     id: layer.id,
-    draw: (ctx) => layStroke(ctx, st, ts().opacity),
+    draw: (ctx, box) => layStroke(ctx, st, ts().opacity, box),
     // the area changed since the last frame, so a frame redraws only that part of the layer
     dirty: () => takeDirty(st),
   };

@@ -1,0 +1,89 @@
+// Merge down (Ctrl+E) over a table of stored stacks: clipping groups, blend
+// modes, opacities, hidden and locked layers. The flattened picture after the
+// merge equals the one before, or the merge is refused with its reason and the
+// stack stays as it was.
+import assert from 'node:assert/strict';
+import { before } from 'node:test';
+import { e2eSuite } from './helpers.js';
+import { writeProject, openCard, settle } from './studio-input.js';
+import {
+  MERGE_LOCKED_MSG, MERGE_HIDDEN_BELOW_MSG, MERGE_CLIP_MSG, MERGE_BLEND_MSG,
+} from '../../public/js/features/merge-rule.js';
+
+const s = e2eSuite();
+const W = 40, H = 30;
+
+// Pixel functions of the fixture layers: (x, y) -> [r, g, b, a].
+const PX = {
+  white: () => [255, 255, 255, 255],
+  left: (x) => (x < 20 ? [20, 160, 60, 255] : [0, 0, 0, 0]), // hard-edged left half
+  right: (x) => (x >= 10 ? [30, 60, 220, 255] : [0, 0, 0, 0]), // overlaps the left half
+  band: (x, y) => (y >= 5 && y < 20 ? [240, 200, 20, 255] : [0, 0, 0, 0]),
+  soft: (x) => [200, 40, 40, Math.min(255, x * 8)], // a ramp of partial alpha
+};
+const L = (px, props = {}) => ({ px: PX[px], name: px, ...props });
+
+// Stacks bottom first; the active layer is the top one. `refuse` is the expected message.
+const CASES = [
+  { name: 'plain layers at 50 % and 60 %', layers: [L('white'), L('left', { opacity: 0.5 }), L('right', { opacity: 0.6 })] },
+  { name: 'a clipping layer onto another of its group', layers: [L('white'), L('left'), L('right', { clip: true }), L('band', { clip: true, opacity: 0.7 })] },
+  { name: 'a faded clipping layer into its base', layers: [L('white'), L('left'), L('right', { clip: true, opacity: 0.5 })] },
+  { name: 'a screen clipping layer into a hard-edged base', layers: [L('white'), L('left'), L('right', { clip: true, blend: 'screen' })] },
+  { name: 'a multiply layer onto an opaque one', layers: [L('white'), L('right', { blend: 'multiply' })] },
+  { name: 'a multiply layer beyond the paint below', layers: [L('left'), L('right', { blend: 'multiply' })], refuse: MERGE_BLEND_MSG },
+  { name: 'onto a multiply layer', layers: [L('white'), L('left', { blend: 'multiply' }), L('right')], refuse: MERGE_BLEND_MSG },
+  { name: 'a base whose clipping layers would spread', layers: [L('white'), L('left'), L('right'), L('band', { clip: true })], active: 2, refuse: MERGE_CLIP_MSG },
+  { name: 'clipping layers over a soft-edged base', layers: [L('white'), L('soft'), L('band', { clip: true }), L('left', { clip: true })], refuse: MERGE_CLIP_MSG },
+  { name: 'onto a hidden layer', layers: [L('white'), L('left', { visible: false }), L('right')], refuse: MERGE_HIDDEN_BELOW_MSG },
+  { name: 'onto a locked layer', layers: [L('white'), L('left', { lock: true }), L('right')], refuse: MERGE_LOCKED_MSG },
+];
+
+const projectName = (i) => `Merge case ${i + 1}`;
+
+before(() => {
+  CASES.forEach((c, i) => writeProject(s.host.dirs.projects, projectName(i), {
+    width: W, height: H, active: c.active ?? c.layers.length - 1, layers: c.layers,
+  }));
+});
+
+// The flattened picture's bytes and the layer names.
+function picture(page) {
+  return page.evaluate(() => {
+    const { render, state } = window.__ombrel;
+    const c = render.flatten();
+    return {
+      bytes: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data),
+      names: state.state.doc.layers.map((l) => l.name),
+    };
+  });
+}
+
+// The largest channel difference between two byte lists and where it is.
+function largestDiff(a, b) {
+  let worst = { d: 0, at: -1 };
+  for (let i = 0; i < a.length; i++) {
+    const d = Math.abs(a[i] - b[i]);
+    if (d > worst.d) worst = { d, at: i };
+  }
+  return worst;
+}
+
+CASES.forEach((c, i) => {
+  s.test(`merge down: ${c.name}`, async (page) => {
+    await openCard(page, projectName(i));
+    const was = await picture(page);
+    await page.keyboard.press('Control+e');
+    await settle(page, 2);
+    const now = await picture(page);
+    const worst = largestDiff(was.bytes, now.bytes);
+    assert.ok(worst.d <= 2, `the picture changed by ${worst.d} at pixel ${Math.floor(worst.at / 4)}`);
+    if (c.refuse) {
+      assert.equal(await page.textContent('#toast'), c.refuse);
+      assert.deepEqual(now.names, was.names, 'the stack stays');
+      return;
+    }
+    assert.equal(now.names.length, was.names.length - 1, 'one layer fewer');
+    await page.keyboard.press('Control+z');
+    assert.deepEqual((await picture(page)).names, was.names, 'undo brings the layer back');
+  });
+});
