@@ -2,11 +2,9 @@
 // artist would with "All layers" on: the fill reaches under the faint edge of
 // a white ring, so no see-through band is left between the fill and the line.
 import assert from 'node:assert/strict';
-import { before } from 'node:test';
-import { e2eSuite } from './helpers.js';
+import { e2eSuite, makeHome } from './helpers.js';
 import { writeProject, openCard, docToWindow, settle } from './studio-input.js';
 
-const s = e2eSuite();
 const SIZE = 60, C = 30;
 
 // Distance of pixel (x, y)'s centre from the ring's centre.
@@ -22,12 +20,12 @@ function ring(x, y) {
   return [255, 255, 255, 255];
 }
 
-before(() => {
-  writeProject(s.host.dirs.projects, 'Ring', {
-    width: SIZE, height: SIZE, active: 0,
-    layers: [{ name: 'Colour', px: () => [0, 0, 0, 0] }, { name: 'Lines', px: ring }],
-  });
+const home = makeHome();
+writeProject(home.projects, 'Ring', {
+  width: SIZE, height: SIZE, active: 0,
+  layers: [{ name: 'Colour', px: () => [0, 0, 0, 0] }, { name: 'Lines', px: ring }],
 });
+const s = e2eSuite({ host: { dirs: home } });
 
 s.test('"Fill under lines" with all layers leaves no see-through band under a light, soft line', async (page) => {
   await openCard(page, 'Ring');

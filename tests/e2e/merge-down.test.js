@@ -3,14 +3,12 @@
 // merge equals the one before, or the merge is refused with its reason and the
 // stack stays as it was.
 import assert from 'node:assert/strict';
-import { before } from 'node:test';
-import { e2eSuite } from './helpers.js';
+import { e2eSuite, makeHome } from './helpers.js';
 import { writeProject, openCard, settle } from './studio-input.js';
 import {
   MERGE_LOCKED_MSG, MERGE_HIDDEN_BELOW_MSG, MERGE_CLIP_MSG, MERGE_BLEND_MSG,
 } from '../../public/js/features/merge-rule.js';
 
-const s = e2eSuite();
 const W = 40, H = 30;
 
 // Pixel functions of the fixture layers: (x, y) -> [r, g, b, a].
@@ -40,11 +38,11 @@ const CASES = [
 
 const projectName = (i) => `Merge case ${i + 1}`;
 
-before(() => {
-  CASES.forEach((c, i) => writeProject(s.host.dirs.projects, projectName(i), {
-    width: W, height: H, active: c.active ?? c.layers.length - 1, layers: c.layers,
-  }));
-});
+const home = makeHome();
+CASES.forEach((c, i) => writeProject(home.projects, projectName(i), {
+  width: W, height: H, active: c.active ?? c.layers.length - 1, layers: c.layers,
+}));
+const s = e2eSuite({ host: { dirs: home } });
 
 // The flattened picture's bytes and the layer names.
 function picture(page) {

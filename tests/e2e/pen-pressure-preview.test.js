@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { e2eSuite, pen } from './helpers.js';
 import { layerPixels } from './sel-helpers.js';
-import { newCanvas, docToWindow, dragThrough, settle } from './studio-input.js';
+import { newCanvas, docToWindow, dragThrough, settle, choose } from './studio-input.js';
 
 const s = e2eSuite();
 
@@ -21,7 +21,7 @@ function columnWidth(px, x) {
 async function brushAt30(page) {
   await page.keyboard.press('b');
   await page.click('#sizePresets button[data-size="30"]');
-  await page.selectOption('#stabilizer', '0');
+  await choose(page, 'stabilizer', '0');
 }
 
 s.test('pen pressure 0 keeps the last reading; a press at 0 takes the first that follows; no reading at all is 0.5', async (page) => {
@@ -75,7 +75,7 @@ s.test('inside a soft selection the last frame of a stroke is what the release c
   for (const [k, id] of presets.entries()) {
     await page.keyboard.press('b');
     await page.click(`.brush-row[data-id="${id}"]`);
-    await page.selectOption('#stabilizer', '0');
+    await choose(page, 'stabilizer', '0');
     // a zig-zag across the ellipse's edge, each preset on its own rows
     const y0 = 10 + k * 20;
     const pts = [[10, y0], [60, y0 + 30], [110, y0], [160, y0 + 30], [230, y0]];

@@ -4,19 +4,17 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { before } from 'node:test';
-import { e2eSuite } from './helpers.js';
+import { e2eSuite, makeHome } from './helpers.js';
 import { writeProject, openCard, pngBytes } from './studio-input.js';
 
-const s = e2eSuite();
 
-before(() => {
-  writeProject(s.host.dirs.projects, 'Kept', { width: 64, height: 48, layers: [{ name: 'Paint', px: (x) => (x < 32 ? [200, 30, 30, 255] : [0, 0, 0, 0]) }] });
-});
+const home = makeHome();
+writeProject(home.projects, 'Kept', { width: 64, height: 48, layers: [{ name: 'Paint', px: (x) => (x < 32 ? [200, 30, 30, 255] : [0, 0, 0, 0]) }] });
+const s = e2eSuite({ host: { dirs: home } });
 
 // A project file outside the projects folder with the given size and one small layer.
 function hugeFile(width, height) {
-  const file = path.join(s.host.dirs.base, `huge-${width}x${height}.brv`);
+  const file = path.join(home.base, `huge-${width}x${height}.brv`);
   const png = 'data:image/png;base64,' + pngBytes(4, 4, () => [0, 0, 255, 255]).toString('base64');
   fs.writeFileSync(file, JSON.stringify({ thumb: '', app: 'Ombrel', format: 'brv', version: 1, width, height, active: 0, layers: [{ name: 'L', png }] }));
   return file;

@@ -7,12 +7,20 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+// Chooses an entry of a drop-down (a native select shown as a gel button) by its label.
+export async function choose(page, selectId, label) {
+  await page.click(`#${selectId} + .gsel`);
+  await page.locator(`.gsel-pop .mi:has(.ml:text-is("${label}"))`).click();
+}
+
+const BACKGROUNDS = { '#ffffff': 'White', '#f5ecd9': 'Warm paper', '#1d1f24': 'Dark', transparent: 'Transparent' };
+
 // Makes a canvas through the gallery's New canvas dialog (the page must show the gallery).
 export async function newCanvas(page, { w = 200, h = 150, bg = 'transparent' } = {}) {
   await page.click('#newBtn');
   await page.fill('#newW', String(w));
   await page.fill('#newH', String(h));
-  await page.selectOption('#newBg', bg);
+  await choose(page, 'newBg', BACKGROUNDS[bg]);
   await page.click('#newCreate');
   await page.waitForFunction(() => !document.getElementById('studio').classList.contains('hidden'));
   await settle(page);
