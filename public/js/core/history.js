@@ -237,12 +237,14 @@ export function docOp(deep, fn) {
 
 // Runs fn with the drawing context of a layer's canvas and records one pixel
 // entry of the tiles it changed. `rect` (document pixels) is an optional
-// promise that fn draws only inside it: only that area is compared. The
-// context is not clipped to it, since a clip of its own together with a
+// promise that fn draws only inside it: the context is clipped to it and only
+// that area is compared (putImageData ignores the clip, so callers writing
+// pixels directly must pass no rect or stay inside). With `clip` false the
+// caller keeps to the rect itself: a clip of its own together with a
 // selection clip covers the selection's soft edge differently from the same
-// drawing under the selection clip alone (the live preview). If fn throws,
-// the layer gets its pixels back and nothing is recorded.
-export function pxOp(layer, fn, rect = null) {
+// drawing under the selection clip alone (a stroke's live preview). If fn
+// throws, the layer gets its pixels back and nothing is recorded.
+export function pxOp(layer, fn, rect = null, { clip = true } = {}) {
   const c = cv(layer);
   if (!state.doc || !c) return null;
   const ctx = ctxOf(c);
@@ -250,6 +252,11 @@ export function pxOp(layer, fn, rect = null) {
   const before = r ? ctx.getImageData(r.x, r.y, r.w, r.h) : null;
   ctx.save();
   try {
+    if (rect && clip) {
+      ctx.beginPath();
+      if (r) ctx.rect(r.x, r.y, r.w, r.h);
+      ctx.clip();
+    }
     fn(ctx);
   } catch (err) {
     ctx.restore();

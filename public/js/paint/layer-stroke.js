@@ -98,7 +98,8 @@ export function endLayerStroke() {
   if (state.livePreview && state.livePreview.id === st.layer.id) state.livePreview = null;
   const box = strokeBox(st);
   const opacity = ts().opacity;
-  if (box) pxOp(st.layer, (ctx) => layStroke(ctx, st, opacity), box);
+  // layStroke keeps to the box itself, so the commit clips exactly as the preview did
+  if (box) pxOp(st.layer, (ctx) => layStroke(ctx, st, opacity), box, { clip: false });
   stopHold(st);
   const ctx = strokeCtx();
   ctx.clearRect(0, 0, work.strokeCanvas.width, work.strokeCanvas.height);
