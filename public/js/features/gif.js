@@ -10,6 +10,7 @@
 
 const ALPHA_CUT = 128;     // alpha below this is see-through
 const KEY_COUNT = 32768;   // 5 bits per channel
+const NO_KEY = 0xffff;     // the key slot of a see-through pixel
 const MAX_BOXES = 255;     // palette entries besides the see-through one
 const LEVEL = 8.226;       // 5-bit channel value to 8 bits (31 gives 255)
 const CLEAR = 256;
@@ -66,12 +67,12 @@ function splitBox(keys, start, end, total, hist, scratch) {
 export function quantize(rgba) {
   const n = rgba.length >> 2;
   const hist = new Uint32Array(KEY_COUNT);
-  const pixelKeys = new Int32Array(n);
+  const pixelKeys = new Uint16Array(n); // NO_KEY for see-through pixels
   for (let p = 0, i = 0; p < n; p++, i += 4) {
     if (rgba[i + 3] < ALPHA_CUT) {
-      pixelKeys[p] = -1;
+      pixelKeys[p] = NO_KEY;
     } else {
-      const key = ((rgba[i] >> 3) << 10) | ((rgba[i + 1] >> 3) << 5) | (rgba[i + 2] >> 3);
+      const key = ((rgba[i] & 0xf8) << 7) | ((rgba[i + 1] & 0xf8) << 2) | (rgba[i + 2] >> 3);
       pixelKeys[p] = key;
       hist[key]++;
     }
@@ -105,7 +106,7 @@ export function quantize(rgba) {
   }
 
   const palette = [[0, 0, 0]];
-  const map = new Uint8Array(KEY_COUNT);
+  const map = new Uint8Array(NO_KEY + 1);
   for (let b = 0; b < starts.length; b++) {
     if (ends[b] === starts[b]) continue; // the one empty box of a see-through frame
     const sums = [0, 0, 0];
@@ -121,10 +122,8 @@ export function quantize(rgba) {
   }
 
   const indices = new Uint8Array(n);
-  for (let p = 0; p < n; p++) {
-    const k = pixelKeys[p];
-    if (k >= 0) indices[p] = map[k];
-  }
+  map[NO_KEY] = 0;
+  for (let p = 0; p < n; p++) indices[p] = map[pixelKeys[p]];
   return { palette, indices };
 }
 
