@@ -2,6 +2,7 @@
 // Run: node bench/flood-fill.bench.js   (prints medians and the ratio ours / reference)
 import { floodMaskData } from '../public/js/paint/flood-fill.js';
 import { growMask } from '../public/js/paint/masks.js';
+import { median } from './bench-stats.js';
 
 // The package's bundle expects a browser global named window.
 globalThis.window ??= globalThis;
@@ -33,12 +34,6 @@ function maze() {
     }
   }
   return d;
-}
-
-// Median of a list of numbers.
-function median(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[s.length >> 1];
 }
 
 // Times fn on a fresh copy of the pixels RUNS times; returns the median in ms and the last result.

@@ -4,18 +4,13 @@
 // Run: node bench/gif-encode.bench.js   (goal: no slower than gifenc)
 import gifenc from 'gifenc';
 import { encodeGIF } from '../public/js/features/gif.js';
+import { median } from './bench-stats.js';
 
 const { GIFEncoder, quantize, applyPalette } = gifenc;
 const W = Number(process.env.BENCH_SIZE) || 1024;
 const H = W;
 const FRAMES = Number(process.env.BENCH_FRAMES) || 20;
 const RUNS = Number(process.env.BENCH_RUNS) || 3;
-
-// Median of a list of numbers.
-function median(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[s.length >> 1];
-}
 
 // A painting-like frame: soft gradients, a few hard-edged discs that move
 // from frame to frame, a see-through corner and some grain.

@@ -4,23 +4,12 @@
 // Run: node bench/history-memory.bench.js   (goal: under 1 % of the baseline)
 import { diffTiles, applyTiles } from '../public/js/core/tiles.js';
 import { pushEntry, stackBytes, entryBytes } from '../public/js/core/hist-stack.js';
+import { median, rng } from './bench-stats.js';
 
 const W = 4000;
 const H = 4000;
 const EDITS = Number(process.env.BENCH_EDITS) || 100;
 const DAB = 60;
-
-// Median of a list of numbers.
-function median(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[s.length >> 1];
-}
-
-// A repeatable pseudo-random sequence in 0..1.
-function rng(seed) {
-  let s = seed >>> 0;
-  return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 4294967296);
-}
 
 // Paints a soft round dab of diameter DAB centred at (cx, cy) into an RGBA raster.
 function dab(px, cx, cy, rgb) {

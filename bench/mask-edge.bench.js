@@ -1,15 +1,10 @@
 // maskRuns + maskEdgePixels (the pure halves of maskToSel and maskEdge) on a 4096 x 4096 mask.
 // Run: node bench/mask-edge.bench.js
 import { maskRuns, maskEdgePixels, growMask } from '../public/js/paint/masks.js';
+import { median } from './bench-stats.js';
 
 const N = 4096;
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
-
-// Median of a list of numbers.
-function median(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[s.length >> 1];
-}
 
 // Times fn RUNS times; median in ms.
 function time(fn) {

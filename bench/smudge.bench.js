@@ -2,15 +2,10 @@
 // arithmetic (read square, stamp, write square back), as the tool does per stamp.
 // Run: node bench/smudge.bench.js
 import { smudgeMask, premulCells, smudgeCells, squareOrigin } from '../public/js/paint/smudge-core.js';
+import { median } from './bench-stats.js';
 
 const W = 2048, H = 1024, SZ = 300, STAMPS = 200;
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
-
-// Median of a list of numbers.
-function median(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[s.length >> 1];
-}
 
 // Copies the sz x sz square at (x0, y0) out of (or back into) the picture; outside reads as transparent.
 function readSquare(pic, x0, y0, sz, out) {

@@ -4,21 +4,10 @@
 // snapshots it replaces, and the time of one capture (quantize + LZW).
 // Run: node bench/timelapse-memory.bench.js   (goals: under 200 MB, under 30 ms a capture)
 import { addSnapshot, snapshotSize, recordingBytes, timelapseGIF } from '../public/js/features/timelapse-record.js';
+import { median, rng } from './bench-stats.js';
 
 const { width: W, height: H } = snapshotSize(2480, 3508);
 const CHANGES = Number(process.env.BENCH_CHANGES) || 900;
-
-// Median of a list of numbers.
-function median(v) {
-  const s = [...v].sort((a, b) => a - b);
-  return s[s.length >> 1];
-}
-
-// A repeatable pseudo-random sequence in 0..1.
-function rng(seed) {
-  let s = seed >>> 0;
-  return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 4294967296);
-}
 
 // One soft stroke of round dabs along a wavy path, in one colour with some
 // pressure variation, composited over the picture (opaque, over white).

@@ -19,6 +19,8 @@ import { bindWorkspace } from './ui/workspace.js';
 import { bindClaude } from './assistant/panel.js';
 import { buildMenubar } from './ui/menubar.js';
 import { bindKeyboard } from './ui/keyboard.js';
+import { initExportDialog } from './ui/export-dialog.js';
+import { initAnimation } from './features/animation.js';
 
 // The start-up sequence; runs once.
 export function boot() {
@@ -52,6 +54,9 @@ export function boot() {
   // The menu bar and the page's keys.
   buildMenubar();
   bindKeyboard();
+  // Export, animation frames and the time-lapse recording.
+  initExportDialog();
+  initAnimation();
   // The assistant drawer and its status.
   bindClaude();
   // Leaving the studio, the gallery header and the name field.

@@ -73,6 +73,14 @@ export const prefs = {
 // Animation settings read by compositing and stored in part in projects.
 export const anim = { onion: false, onionCount: 1, bg: true, fps: 8 };
 
+// The time-lapse recording (features/timelapse.js): on while recording;
+// frames are the captured snapshots as GIF frame blocks, oldest first.
+export const timelapse = { on: false, frames: [] };
+
+// The export dialog's remembered format and the timers of the two animated
+// previews (the dialog's and the player's), 0 when none runs.
+export const exportUi = { format: 'png', previewTimer: 0, playerTimer: 0 };
+
 // The view: screen pixels per document pixel, clockwise degrees, mirror and
 // translation in screen pixels (CSS pixels from the viewport's top-left).
 export const view = { scale: 1, rot: 0, flip: false, tx: 0, ty: 0 };

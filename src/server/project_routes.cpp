@@ -11,11 +11,14 @@
 #include "util/json_check.h"
 #include "util/text.h"
 #include "util/time_format.h"
+#include "util/webp_from_png.h"
 
 namespace ombrel::server {
 namespace {
 
 using nlohmann::json;
+
+constexpr double kWebpQuality = 0.92;  // when the page sends no quality
 
 Response os_error(const std::error_code& ec) { return error_response(ec.message()); }
 
@@ -167,6 +170,15 @@ Response export_picture(Shared& shared, const Request& req) {
   data = first == std::string::npos ? std::string() : data.substr(first, last - first + 1);
   std::string bytes, decode_error;
   if (!util::base64_decode(data, bytes, decode_error)) return error_response(decode_error);
+  // A canvas that cannot encode WebP hands over a PNG; the WebP is made here.
+  if (ext == "webp" && util::is_png(bytes)) {
+    const json q = body.is_object() ? body.value("quality", json(kWebpQuality)) : json(kWebpQuality);
+    std::string webp;
+    if (!util::webp_from_png(bytes, q.is_number() ? q.get<double>() : kWebpQuality, webp, decode_error)) {
+      return error_response(decode_error);
+    }
+    bytes = std::move(webp);
+  }
   const fs::path path = exports / util::path_from_text(util::clean_name(json_text(body, "name")) + "." + ext);
   if ((ec = write_file_atomically(path, bytes))) return os_error(ec);
   return json_response({{"ok", true}, {"path", util::path_text(path)}});

@@ -20,7 +20,7 @@ const $ = (id) => document.getElementById(id);
 const q = encodeURIComponent;
 
 // The text of the name field (the document's name when the field is missing).
-function nameFieldText() {
+export function nameFieldText() {
   const field = $('projName');
   return field ? field.value : (state.doc?.name ?? '');
 }

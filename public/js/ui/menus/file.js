@@ -1,5 +1,5 @@
 // The File menu: new, open, save, export, settings and leaving the document.
-import { state, hooks } from '../../state.js';
+import { state, hooks, timelapse } from '../../state.js';
 import { confirmLeave } from '../leave-dialog.js';
 import { openNewDialog } from '../new-canvas.js';
 import { openSettings, showProjectsFolder } from '../settings-dialog.js';
@@ -8,12 +8,25 @@ import {
   saveDoc, saveAs, downloadCopy, loadFile, pickFile, recentMenuEntries, OPEN_ACCEPT,
 } from '../../features/workflow.js';
 import { shortcutsDialog } from '../help-dialogs.js';
+import { openExport } from '../export-dialog.js';
+import { exportLayers, printArt } from '../../features/export-image.js';
+import { toggleTimelapse, exportTimelapse, throwAwayTimelapse } from '../../features/timelapse.js';
 
 const PICTURE_ACCEPT = '.png,.jpg,.jpeg,.webp,.gif,.bmp';
 
 // Asks the leave question, then shows the New canvas dialog.
 async function newCanvas() {
   if (await confirmLeave()) openNewDialog();
+}
+
+// The File ▸ Time-lapse submenu as the recording stands.
+function timelapseEntries() {
+  const n = timelapse.frames.length;
+  return [
+    { label: timelapse.on ? 'Pause recording' : 'Start recording', action: toggleTimelapse },
+    { label: `Export time-lapse GIF (${n} frames)`, disabled: n < 2, action: exportTimelapse },
+    { label: 'Throw away the recording', disabled: n === 0, action: throwAwayTimelapse },
+  ];
 }
 
 // The File menu's entries as things stand now.
@@ -39,12 +52,17 @@ export function fileMenu() {
     { label: "Save as (with today's date)", disabled: noDoc, action: () => saveAs(true) },
     { label: 'Download a copy (.brv)', disabled: noDoc, action: downloadCopy },
     '-',
-    { label: 'Export', disabled: true, sub: ['PNG…', 'JPEG…', 'WebP…', 'GIF…'].map((label) => ({ label, disabled: true })) },
-    { label: 'Export animation (GIF)…', disabled: true },
-    { label: 'Time-lapse', disabled: true, sub: ['Start recording', 'Export time-lapse GIF (0 frames)', 'Throw away the recording'].map((label) => ({ label, disabled: true })) },
-    { label: 'Export each layer as PNG', disabled: true },
+    {
+      label: 'Export',
+      disabled: noDoc,
+      sub: [['PNG…', 'png'], ['JPEG…', 'jpg'], ['WebP…', 'webp'], ['GIF…', 'gif']]
+        .map(([label, format]) => ({ label, action: () => openExport(format) })),
+    },
+    { label: 'Export animation (GIF)…', disabled: noDoc, action: () => openExport('agif') },
+    { label: 'Time-lapse', disabled: noDoc, sub: timelapseEntries },
+    { label: 'Export each layer as PNG', disabled: noDoc, action: exportLayers },
     '-',
-    { label: 'Print…', key: 'Ctrl+P', disabled: true },
+    { label: 'Print…', key: 'Ctrl+P', disabled: noDoc, action: printArt },
     '-',
     { label: 'Settings…', key: 'Ctrl+K', action: openSettings },
     { label: 'Pen pressure…', disabled: true },

@@ -8,6 +8,9 @@ import { openForm } from '../form-dialog.js';
 import { duplicateLayer } from '../../features/layer-ops.js';
 import { openClaude, toggleClaude } from '../../assistant/panel.js';
 import { shortcutsDialog, aboutDialog } from '../help-dialogs.js';
+import { setOnion, frameStep, addFrame } from '../../features/animation.js';
+import { animSettings, playAnimation } from '../animation-dialogs.js';
+import { openExport } from '../export-dialog.js';
 
 // Puts the page into the web view's full-screen mode, or takes it out.
 export function toggleFullScreen() {
@@ -67,20 +70,20 @@ export function viewMenu() {
   ];
 }
 
-// The Animation menu's entries (frames and playback wait for the animation module).
+// The Animation menu's entries.
 export function animationMenu() {
   const noDoc = !state.doc;
   return [
-    { label: 'Onion skin mode', check: anim.onion, disabled: true },
-    { label: 'Animation settings…', disabled: true },
+    { label: 'Onion skin mode', check: anim.onion, action: () => setOnion(!anim.onion) },
+    { label: 'Animation settings…', action: animSettings },
     '-',
-    { label: 'Previous frame', key: ',', disabled: true },
-    { label: 'Next frame', key: '.', disabled: true },
-    { label: 'Add frame', disabled: true },
+    { label: 'Previous frame', key: ',', disabled: noDoc, action: () => frameStep(-1) },
+    { label: 'Next frame', key: '.', disabled: noDoc, action: () => frameStep(1) },
+    { label: 'Add frame', disabled: noDoc, action: addFrame },
     { label: 'Duplicate frame', disabled: noDoc, action: duplicateLayer },
     '-',
-    { label: 'Play preview…', disabled: true },
-    { label: 'Export animation (GIF)…', disabled: true },
+    { label: 'Play preview…', disabled: noDoc, action: playAnimation },
+    { label: 'Export animation (GIF)…', disabled: noDoc, action: () => openExport('agif') },
   ];
 }
 
