@@ -260,6 +260,8 @@ function escapeRe(t) {
 s.test('every enabled entry of every menu runs in a document without an error', async (page) => {
   page.on('dialog', (d) => d.dismiss().catch(() => {}));
   page.on('filechooser', () => {});
+  // Print… opens a window that prints; it is closed as the artist would close it.
+  page.on('popup', (p) => p.close().catch(() => {}));
   await newDoc(page);
   const titles = await page.$$eval('#menubar > button', (bs) => bs.map((b) => b.textContent));
   let ran = 0;

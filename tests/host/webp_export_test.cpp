@@ -16,10 +16,10 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kW = 8;
-constexpr int kH = 4;
+constexpr int kW = 32;
+constexpr int kH = 16;
 
-// An 8 x 4 picture: the left half opaque orange, the right half see-through.
+// A 32 x 16 picture: the left half opaque orange, the right half see-through.
 std::vector<uint8_t> half_orange() {
   std::vector<uint8_t> px(kW * kH * 4, 0);
   for (int y = 0; y < kH; ++y) {
@@ -73,7 +73,8 @@ std::vector<uint8_t> decode_webp(const std::string& webp, int& w, int& h) {
   return out;
 }
 
-// Checks a decoded 8 x 4 picture: orange on the left, see-through on the right.
+// Checks a decoded picture: orange on the left (lossy, so near the colour away
+// from the edge), see-through on the right (alpha is kept exactly).
 void expect_half_orange(const std::vector<uint8_t>& px) {
   ASSERT_EQ(px.size(), std::size_t(kW * kH * 4));
   for (int y = 0; y < kH; ++y) {
@@ -81,6 +82,7 @@ void expect_half_orange(const std::vector<uint8_t>& px) {
       const uint8_t* p = &px[(y * kW + x) * 4];
       if (x < kW / 2) {
         EXPECT_EQ(p[3], 255) << x << "," << y;
+        if (x > kW / 2 - 4) continue;
         EXPECT_NEAR(p[0], 240, 12);
         EXPECT_NEAR(p[1], 130, 12);
         EXPECT_NEAR(p[2], 20, 12);
