@@ -85,8 +85,14 @@ async function exportVia(page, entry, { name, scale, fps, from, bg } = {}) {
   if (fps !== undefined) await setField(page, '#exFps', String(fps));
   if (from !== undefined) await setField(page, '#exFrames', from);
   if (bg !== undefined) await setField(page, '#exBg', bg);
+  // The message of an earlier export may still show: wait for this one's.
+  const before = await page.textContent('#toast');
   await page.click('#exGo');
-  const text = await waitToast(page, /^Export(ed to| failed)/, { timeout: 30000 });
+  await page.waitForFunction((before) => {
+    const t = document.getElementById('toast').textContent;
+    return t !== before && /^Export(ed to| failed)/.test(t);
+  }, before, { timeout: 30000 });
+  const text = await page.textContent('#toast');
   assert.match(text, /^Exported to /);
   return text.slice('Exported to '.length);
 }
