@@ -2,8 +2,8 @@
 // and stored brush lists with bad entries.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { brushesFromText, brushesFileText, randomBrushId, importMessage } from '../../public/js/ui/brush-import.js';
-import { soundBrush, NEW_BRUSH } from '../../public/js/paint/brush-check.js';
+import { brushesFromText, brushesFileText, importMessage } from '../../public/js/ui/brush-import.js';
+import { soundBrush, freshBrushId, NEW_BRUSH } from '../../public/js/paint/brush-check.js';
 import { loadBrushes } from '../../public/js/paint/brushes.js';
 
 // A storage record that counts its writes.
@@ -99,7 +99,7 @@ test('a file that is not a list is refused with a clear reason', () => {
 });
 
 test('ids are b and six base-36 characters; the export is indented by two spaces', () => {
-  assert.equal(randomBrushId(() => 0), 'b000000');
-  assert.equal(randomBrushId(() => 0.999), 'bzzzzzz');
+  assert.equal(freshBrushId(new Set(), () => 0), 'b000000');
+  assert.equal(freshBrushId(new Set(), () => 0.999), 'bzzzzzz');
   assert.equal(brushesFileText([{ a: 1 }]), '[\n  {\n    "a": 1\n  }\n]');
 });

@@ -72,6 +72,16 @@ export function soundBrush(entry) {
   return out;
 }
 
+// A new preset id not in `taken`: "b" and six random base-36 characters.
+export function freshBrushId(taken, rand = Math.random) {
+  let id;
+  do {
+    id = 'b';
+    for (let i = 0; i < 6; i += 1) id += Math.floor(rand() * 36).toString(36);
+  } while (taken.has(id));
+  return id;
+}
+
 // Whether a preset is unchanged by soundBrush (same fields, same values).
 export function isSound(entry, sound) {
   if (!sound) return false;

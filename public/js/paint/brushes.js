@@ -1,7 +1,7 @@
 // Brush presets: the built-in list, group tag colours, the dot pen's fixed
 // preset, and reading / upgrading / writing the stored list. No DOM: storage
 // is anything with getItem and setItem (the page passes localStorage).
-import { soundBrush, isSound } from './brush-check.js';
+import { soundBrush, isSound, freshBrushId } from './brush-check.js';
 
 export const BRUSHES_KEY = 'ombrel.brushes';
 export const BRUSH_VER_KEY = 'ombrel.brushVer';
@@ -99,13 +99,10 @@ function soundList(parsed) {
   const list = [];
   const ids = new Set();
   let changed = false;
-  parsed.forEach((entry, i) => {
+  parsed.forEach((entry) => {
     const sound = soundBrush(entry);
     if (!sound) { changed = true; return; }
-    if (!sound.id || ids.has(sound.id)) {
-      let n = i;
-      do sound.id = 'b' + (n++).toString(36) + 'fix'; while (ids.has(sound.id));
-    }
+    if (!sound.id || ids.has(sound.id)) sound.id = freshBrushId(ids);
     ids.add(sound.id);
     if (!isSound(entry, sound)) changed = true;
     list.push(sound);

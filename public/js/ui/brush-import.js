@@ -1,12 +1,5 @@
 // Reading a brush list file: pure rules, no page needed.
-import { soundBrush } from '../paint/brush-check.js';
-
-// A new preset id: "b" and six random base-36 characters.
-export function randomBrushId(rand = Math.random) {
-  let id = 'b';
-  for (let i = 0; i < 6; i += 1) id += Math.floor(rand() * 36).toString(36);
-  return id;
-}
+import { soundBrush, freshBrushId } from '../paint/brush-check.js';
 
 // The presets to append from a brush file's text and the count of elements
 // skipped: each element is made sound (completed from a new brush, values
@@ -22,8 +15,7 @@ export function brushesFromText(text, taken = new Set(), rand = Math.random) {
   for (const entry of list) {
     const b = soundBrush(entry);
     if (!b) { skipped += 1; continue; }
-    let id = randomBrushId(rand);
-    while (ids.has(id)) id = randomBrushId(rand);
+    const id = freshBrushId(ids, rand);
     ids.add(id);
     brushes.push({ ...b, id });
   }
