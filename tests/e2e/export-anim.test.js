@@ -347,6 +347,11 @@ s.test('a 1000-change recording keeps 900 snapshots and exports 308 frames; undo
   const reader = new GifReader(fs.readFileSync(file));
   assert.equal(reader.frameInfo(0).delay, 8);
   assert.equal(reader.loopCount(), 0);
+  // A snapshot is the picture over white: the ink in its 5-bit colour, the paper white.
+  const first = new Uint8Array(60 * 40 * 4);
+  reader.decodeAndBlitFrameRGBA(0, first);
+  assert.deepEqual(px(first, 60, 5, 5), [16, 41, 206, 255]);
+  assert.deepEqual(px(first, 60, 40, 30), [255, 255, 255, 255]);
   // Pausing keeps the frames; throwing away empties them.
   await menuPath(page, 'File', 'Time-lapse', 'Pause recording');
   assert.equal(await waitToast(page, /paused/), 'Time-lapse paused (900 frames)');

@@ -2,7 +2,7 @@
 // (over white, at most 720 pixels a side); the recording exports as a GIF.
 import { state, timelapse } from '../state.js';
 import { newCanvas } from '../core/canvas.js';
-import { flatten } from '../core/render.js';
+import { compositeTo } from '../core/render.js';
 import { toast } from '../core/toast.js';
 import { addSnapshot, snapshotSize, timelapseGIF, TIMELAPSE_MAX } from './timelapse-record.js';
 import { gifDataURL } from './export-rules.js';
@@ -13,23 +13,29 @@ const BUSY_MS = 10000;
 const DONE_MS = 5000;
 const PAINT_WAIT = 30; // ms so that the message is painted before encoding blocks the page
 
-// The composited picture over white at snapshot size, as RGBA pixels.
-function snapshot() {
+// The composited picture over white at snapshot size, as RGBA pixels. The
+// layers are composited straight at that size: a full-size flatten of a large
+// picture would cost far more than the snapshot itself on every change.
+export function timelapseSnapshot() {
   const doc = state.doc;
   const { width, height } = snapshotSize(doc.width, doc.height);
   const c = newCanvas(width, height, { willReadFrequently: true });
   const ctx = c.getContext('2d');
+  ctx.imageSmoothingEnabled = true;
+  ctx.setTransform(width / doc.width, 0, 0, height / doc.height, 0, 0);
+  compositeTo(ctx);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalCompositeOperation = 'destination-over';
   ctx.fillStyle = '#fff';
   ctx.fillRect(0, 0, width, height);
-  ctx.imageSmoothingEnabled = true;
-  ctx.drawImage(flatten(), 0, 0, width, height);
+  ctx.globalCompositeOperation = 'source-over';
   return ctx.getImageData(0, 0, width, height);
 }
 
 // After-change hook: adds a snapshot while recording (900 at most).
 export function captureTimelapse() {
   if (!timelapse.on || !state.doc || timelapse.frames.length >= TIMELAPSE_MAX) return;
-  addSnapshot(timelapse, snapshot());
+  addSnapshot(timelapse, timelapseSnapshot());
 }
 
 // File ▸ Time-lapse ▸ Start / Pause recording.
