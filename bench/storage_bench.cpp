@@ -14,6 +14,7 @@
 
 #include "app/startup.h"
 #include "platform/platform.h"
+#include "server/access_key.h"
 #include "server/http_server.h"
 #include "server/storage.h"
 
@@ -59,7 +60,7 @@ int main() {
   folders.app_data = root / "config";
   folders.settings_path = folders.app_data / "settings.json";
   folders.default_folder = root / "projects";
-  folders.temp_folder = root / "tmp";
+  folders.assistant_folder = root / "ombrel-ai";
   fs::create_directories(folders.app_data);
   fs::create_directories(folders.default_folder);
 
@@ -67,8 +68,11 @@ int main() {
   std::string error;
   const auto port = server.bind({}, true, error);
   auto shared = make_shared_state(folders, port, std::make_shared<NoWindow>());
+  std::error_code key_error;
+  shared->access_key = server::new_access_key(key_error);
   server.start(shared);
   httplib::Client client("127.0.0.1", port);
+  client.set_default_headers({{server::kKeyHeader, shared->access_key}});
   client.set_read_timeout(120, 0);
   client.set_write_timeout(120, 0);
 
@@ -79,7 +83,10 @@ int main() {
     if (!r || r->status != 200) std::fprintf(stderr, "save failed\n");
   });
   const double raw = median_ms(5, [&] {
-    if (platform::write_file_synced(folders.default_folder / "raw.bin", big)) std::fprintf(stderr, "raw write failed\n");
+    fs::remove(folders.default_folder / "raw.bin");
+    if (platform::write_new_file_synced(folders.default_folder / "raw.bin", big)) {
+      std::fprintf(stderr, "raw write failed\n");
+    }
   });
   fs::remove(folders.default_folder / "raw.bin");
   fs::remove(folders.default_folder / "big.brv");

@@ -9,6 +9,7 @@
 #include "app/close_handshake.h"
 #include "app/desktop_events.h"
 #include "app/startup.h"
+#include "server/access_key.h"
 #include "server/http_server.h"
 #include "util/text.h"
 
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
   if (port == 0) fail("Ombrel couldn't start its built-in server", bind_error);
 
   auto shared = make_shared_state(*folders, port, desktop);
+  std::error_code key_error;
+  shared->access_key = server::new_access_key(key_error);
+  if (key_error) fail("Ombrel couldn't start", key_error.message());
+  remove_stale_temporaries_in(shared->projects_folder());
   server.start(shared);
 
   if (const fs::path file = find_project_argument(args, cwd); !file.empty()) {
@@ -68,7 +73,7 @@ int main(int argc, char** argv) {
     });
   }
 
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const std::string url = server::page_address(port, shared->access_key);
   std::cout << "Ombrel is serving at " << url << std::endl;
   if (shell) {
     shell->set_close_handler([shared] { return handle_close_request(shared); });

@@ -1,21 +1,17 @@
 #include "app/settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.h"
 #include "server/storage.h"
 #include "util/text.h"
 
 namespace ombrel {
 
 fs::path read_projects_folder(const fs::path& settings_path, const fs::path& default_folder) {
-  std::ifstream in(settings_path, std::ios::binary);
-  if (!in) return default_folder;
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto value = nlohmann::json::parse(text.str(), nullptr, false);
+  std::string text;
+  if (platform::read_file(settings_path, text)) return default_folder;
+  const auto value = nlohmann::json::parse(text, nullptr, false);
   if (!value.is_object()) return default_folder;
   const auto it = value.find("projectsFolder");
   if (it == value.end() || !it->is_string()) return default_folder;

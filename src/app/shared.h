@@ -46,8 +46,9 @@ struct Shared {
   fs::path app_data;
   fs::path settings_path;
   fs::path default_folder;
-  fs::path temp_folder;
+  fs::path assistant_folder;  // private; one work folder per chat inside
   std::uint16_t port = 0;
+  std::string access_key;  // what every /api/ request must carry
   Timings timings;
   std::shared_ptr<platform::Desktop> desktop;
 
@@ -69,9 +70,10 @@ struct Shared {
   std::mutex allowed_mutex;
   std::set<fs::path> allowed_files;
 
-  // Close handshake flags.
+  // Close handshake: set once closing was decided; and the id of the newest
+  // close request the page acknowledged (it acknowledges every older one).
   std::atomic<bool> close_now{false};
-  std::atomic<bool> acknowledged{true};
+  std::atomic<std::uint64_t> acknowledged_close{0};
 
  private:
   mutable std::mutex projects_mutex_;

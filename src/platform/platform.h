@@ -26,8 +26,9 @@ namespace fs = std::filesystem;
 std::optional<fs::path> roaming_app_data();
 // The user's home folder; "." when it cannot be resolved.
 fs::path home_folder();
-// The folder for temporary files.
-fs::path temp_folder();
+// The assistant's private work folder: in the per-user runtime folder, else
+// in the user's cache folder.
+fs::path assistant_folder();
 // Where the single-instance socket lives (a per-user runtime folder).
 fs::path runtime_folder(const fs::path& app_data_fallback);
 // The user's download folder.
@@ -35,11 +36,19 @@ fs::path download_folder();
 
 // ---- Files -----------------------------------------------------------------
 
-// Writes `data` to `path` (creating or truncating it) and flushes it to the
-// disk before returning.
-std::error_code write_file_synced(const fs::path& path, std::string_view data);
+// Reads a whole file (at most `limit` bytes of it) into `out`. Any failure,
+// a folder or an unreadable file included, is reported with the system's
+// error and leaves `out` empty.
+std::error_code read_file(const fs::path& path, std::string& out, std::size_t limit = SIZE_MAX);
+// Creates `path` as a new file with `mode` (never over an existing file or
+// through a symbolic link), writes `data` and flushes it to the disk.
+std::error_code write_new_file_synced(const fs::path& path, std::string_view data, unsigned mode = 0644);
 // Flushes a folder's entries (a rename inside it) to the disk.
 std::error_code sync_folder(const fs::path& folder);
+// Makes `path` a folder only this account can enter (mode 0700), creating
+// missing parents. An existing one is used only when it is a real folder of
+// this account (not a symbolic link); its mode is then narrowed to 0700.
+std::error_code make_private_folder(const fs::path& path);
 
 // Reserves a new file in `folder` for a download suggested as `suggested`:
 // only its last path component is used, and " (1)", " (2)", ... go before
@@ -47,6 +56,12 @@ std::error_code sync_folder(const fs::path& folder);
 // second download at the same moment picks another name.
 std::optional<fs::path> reserve_download_file(const fs::path& folder, const std::string& suggested,
                                               std::error_code& ec);
+
+// ---- Randomness ------------------------------------------------------------
+
+// Fills `data` with bytes from the system's random source (unpredictable,
+// fit for keys).
+std::error_code random_bytes(void* data, std::size_t size);
 
 // ---- Sockets ---------------------------------------------------------------
 
@@ -59,6 +74,11 @@ void prepare_listen_socket(std::intptr_t socket);
 // Starts `program` with `args` (argv[1..]) without a shell and without
 // waiting for it; the child is reaped in the background.
 std::error_code start_detached(const std::string& program, const std::vector<std::string>& args);
+// The folders of the executable search path ($PATH), in order; empty
+// entries are skipped. Without $PATH, the system's usual folders.
+std::vector<fs::path> search_path();
+// The same for a given $PATH text.
+std::vector<fs::path> split_search_path(std::string_view text);
 // Searches the executable search path for `name`; empty when not found.
 fs::path find_on_path(const std::string& name);
 // Shows a folder in the desktop's file manager.
@@ -68,6 +88,7 @@ std::error_code show_folder(const fs::path& folder);
 struct ChildResult {
   int exit_code = -1;   // -1 when it did not exit normally
   bool timed_out = false;
+  bool output_cut = false;  // an output was longer than the spec's limit
   std::string out;
   std::string err;
 };
@@ -79,6 +100,7 @@ struct ChildSpec {
   std::string input;                         // written to its standard input, then closed
   std::chrono::milliseconds limit{300000};   // killed after this long
   std::chrono::milliseconds poll{150};       // how often the waiter looks at the child
+  std::size_t max_output = SIZE_MAX;         // bytes kept of each output; the rest is read and dropped
 };
 // Runs a child to its end (or kills and reaps it at the limit). The error is
 // set when the child cannot be started.

@@ -1,16 +1,16 @@
 // Routes of the desktop bridge: the desktop marker, the event long poll, the
 // files the page was asked to open, and the close handshake.
-#include <fstream>
-#include <sstream>
-
+#include "app/close_handshake.h"
 #include "app/desktop_events.h"
+#include "platform/platform.h"
 #include "server/router.h"
 #include "util/text.h"
 
 namespace ombrel::server {
 namespace {
 
-// "after" as an unsigned decimal (one leading "+" allowed); anything else is 0.
+// An event id ("after", "id") as an unsigned decimal (one leading "+"
+// allowed); anything else is 0.
 std::uint64_t parse_after(const std::string& text) {
   std::size_t i = text.size() > 0 && text[0] == '+' ? 1 : 0;
   if (i == text.size()) return 0;
@@ -42,15 +42,16 @@ Response file(Shared& shared, const Request& req) {
     allowed = shared.allowed_files.count(canonical) > 0;
   }
   if (!allowed) return error_response("not a file Ombrel was asked to open", 403);
-  std::ifstream in(canonical, std::ios::binary);
-  if (!in) return error_response(std::error_code(errno, std::generic_category()).message());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return {200, "application/json", std::move(bytes).str()};
+  std::string bytes;
+  if (const auto read_error = platform::read_file(canonical, bytes)) return error_response(read_error.message());
+  return {200, "application/json", std::move(bytes), {}};
 }
 
-Response ack(Shared& shared, const Request&) {
-  shared.acknowledged = true;
+// "id" names the close request answered; without a usable one every
+// request so far is answered, as a page that sends none expects.
+Response ack(Shared& shared, const Request& req) {
+  const std::uint64_t id = parse_after(req.param("id"));
+  acknowledge_close(shared, id > 0 ? std::optional<std::uint64_t>(id) : std::nullopt);
   return json_response({{"ok", true}});
 }
 

@@ -58,7 +58,9 @@ fs::path newest_versioned_copy(const fs::path& root, const std::string& exe) {
       ->path;
 }
 
-fs::path locate_claude(const platform::ClaudePlaces& places) {
+namespace {
+
+fs::path search(const platform::ClaudePlaces& places) {
   if (places.override_path) {
     const fs::path p(*places.override_path);
     if (platform::is_program_file(p)) return p;
@@ -75,6 +77,17 @@ fs::path locate_claude(const platform::ClaudePlaces& places) {
     }
   }
   return {};
+}
+
+}  // namespace
+
+fs::path locate_claude(const platform::ClaudePlaces& places) {
+  // A relative hit (from the override or a relative PATH entry) is made
+  // absolute now: the run starts it from inside its work folder.
+  const fs::path found = search(places);
+  std::error_code ec;
+  const fs::path absolute = found.empty() ? found : fs::absolute(found, ec);
+  return ec ? found : absolute;
 }
 
 }  // namespace ombrel::server

@@ -25,7 +25,8 @@ bool version_less(const std::vector<unsigned long long>& a, const std::vector<un
 // cannot be read are skipped.
 fs::path newest_versioned_copy(const fs::path& root, const std::string& exe);
 
-// The first hit of the search over `places`; empty when Claude Code is not found.
+// The first hit of the search over `places` as an absolute path; empty when
+// Claude Code is not found.
 fs::path locate_claude(const platform::ClaudePlaces& places);
 
 // The search over this platform's places.

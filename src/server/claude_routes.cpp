@@ -1,11 +1,10 @@
 // Routes of the assistant runner: whether Claude Code is there, one request
 // to it, and the terminal window in which the artist logs it in.
-#include <chrono>
-
 #include "server/claude_locator.h"
 #include "server/claude_runner.h"
 #include "server/router.h"
 #include "util/text.h"
+#include "util/time_format.h"
 
 namespace ombrel::server {
 namespace {
@@ -22,11 +21,7 @@ Response ask(Shared& shared, const Request& req) {
     return error_response(e.what());
   }
   std::string chat_id = json_text(body, "chatId");
-  if (chat_id.empty()) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    chat_id = "chat" + std::to_string(ms.count());
-  }
+  if (chat_id.empty()) chat_id = "chat" + std::to_string(util::now_millis());
   if (body.is_object() && body.contains("reset") && body["reset"] == true) {
     std::lock_guard lock(shared.conversations_mutex);
     shared.conversations.erase(chat_id);

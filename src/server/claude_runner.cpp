@@ -1,12 +1,12 @@
 #include "server/claude_runner.h"
 
 #include <chrono>
-#include <fstream>
 
 #include "server/claude_locator.h"
 #include "server/request.h"
 #include "util/base64.h"
 #include "util/text.h"
+#include "util/time_format.h"
 
 namespace ombrel::server {
 namespace {
@@ -32,11 +32,6 @@ std::string last_characters(const std::string& text, std::size_t count) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++seen == count) return text.substr(i);
   }
   return text;
-}
-
-std::int64_t now_millis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace
@@ -116,11 +111,12 @@ std::string claude_message(const std::string& prompt, const std::string& picture
 
 nlohmann::json reply_from_run(const platform::ChildResult& run, std::optional<std::string>& session_id) {
   session_id.reset();
-  const nlohmann::json result = nlohmann::json::parse(run.out, nullptr, false);
+  // A cut output is never read as a result, however it ends.
+  const nlohmann::json result = run.output_cut ? nlohmann::json() : nlohmann::json::parse(run.out, nullptr, false);
   // Only an object is a result; anything else is explained like unreadable output.
   if (result.is_discarded() || !result.is_object()) {
     std::string detail = trim(util::to_valid_utf8(run.err));
-    if (detail.empty()) detail = trim(util::to_valid_utf8(run.out));
+    if (detail.empty()) detail = run.output_cut ? kTooLongReply : trim(util::to_valid_utf8(run.out));
     if (detail.empty()) {
       detail = "Claude Code stopped (code " + (run.exit_code >= 0 ? std::to_string(run.exit_code) : "?") + ").";
     }
@@ -145,19 +141,19 @@ nlohmann::json run_claude(Shared& shared, const std::string& prompt, const std::
   const fs::path exe = locate_claude();
   if (exe.empty()) return failure(kMissingToolReply);
 
-  const fs::path work = shared.temp_folder / "ombrel-ai" / chat_key(chat_id);
+  // Only this account may enter the work folders: another one could
+  // otherwise plant instructions for Claude Code or links for the picture.
+  const fs::path work = shared.assistant_folder / chat_key(chat_id);
   std::error_code ec;
-  fs::create_directories(work, ec);
-  if (ec) return failure(ec.message());
+  for (const fs::path& folder : {shared.assistant_folder, work}) {
+    if ((ec = platform::make_private_folder(folder))) return failure(ec.message());
+  }
 
-  const std::string picture_name = "canvas-" + std::to_string(now_millis()) + ".png";
+  const std::string picture_name = "canvas-" + std::to_string(util::now_millis()) + ".png";
   std::string png, decode_error;
   if (!util::base64_decode(trim(picture), png, decode_error)) return failure(kBadPictureReply);
-  {
-    // A picture that cannot be written still lets the text request go on.
-    std::ofstream file(work / picture_name, std::ios::binary);
-    file.write(png.data(), static_cast<std::streamsize>(png.size()));
-  }
+  // A picture that cannot be written still lets the text request go on.
+  (void)platform::write_new_file_synced(work / picture_name, png, 0600);
 
   std::optional<std::string> resume;
   {
@@ -172,6 +168,7 @@ nlohmann::json run_claude(Shared& shared, const std::string& prompt, const std::
   child.cwd = work;
   child.input = claude_message(prompt, picture_name);
   child.limit = shared.timings.claude_limit;
+  child.max_output = kClaudeOutputLimit;
   const platform::ChildResult run = platform::run_child(child, ec);
   if (ec) return failure(kStartFailurePrefix + ec.message());
 

@@ -28,6 +28,10 @@ inline constexpr const char* kStartFailurePrefix = "Couldn't start Claude Code: 
 inline constexpr const char* kLoginReply =
     "Claude Code isn't logged in to your Claude plan yet. Click \u201c" "Connect my Claude plan\u201d to log in once.";
 inline constexpr const char* kErrorResultReply = "Claude ran into a problem.";
+inline constexpr const char* kTooLongReply = "Claude Code's reply was longer than 64 MiB.";
+
+// The most of each output of Claude Code that is kept.
+inline constexpr std::size_t kClaudeOutputLimit = 64u << 20;
 
 // The instructions appended to Claude Code's system prompt.
 const std::string& system_prompt();

@@ -1,48 +1,40 @@
 #include "server/http_server.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include <httplib.h>
 
 #include "platform/platform.h"
+#include "server/access_key.h"
+#include "server/connection_threads.h"
 
 namespace ombrel::server {
 namespace {
 
-// Gives every connection a thread of its own: a long poll, a folder dialog
-// or an assistant run must never keep other requests waiting, which a fixed
-// pool would do.
-class ThreadPerConnection : public httplib::TaskQueue {
+// The library's task queue, served by our connection threads.
+class ConnectionQueue : public httplib::TaskQueue {
  public:
-  void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      ++active_;
-    }
-    std::thread([this, fn = std::move(fn)] {
-      fn();
-      std::lock_guard lock(mutex_);
-      if (--active_ == 0) idle_.notify_all();
-    }).detach();
-  }
+  void enqueue(std::function<void()> fn) override { threads_.run(std::move(fn)); }
   // Waits for running connections so none outlives the server.
-  void shutdown() override {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return active_ == 0; });
-  }
+  void shutdown() override { threads_.wait_idle(); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  int active_ = 0;
+  ConnectionThreads threads_;
 };
 
 void apply_response(const Response& r, httplib::Response& res) {
   res.status = r.status;
   res.set_content(r.body, r.content_type.c_str());
   res.set_header("Cache-Control", "no-store");
+  for (const auto& [name, value] : r.headers) res.set_header(name.c_str(), value);
+}
+
+// Every Cookie header of a request joined into one list.
+std::string cookies_of(const httplib::Request& req) {
+  std::string all;
+  const std::size_t n = req.get_header_value_count("Cookie");
+  for (std::size_t i = 0; i < n; ++i) all += (all.empty() ? "" : "; ") + req.get_header_value("Cookie", i);
+  return all;
 }
 
 }  // namespace
@@ -64,17 +56,29 @@ HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
   svr.set_tcp_nodelay(true);
   svr.set_payload_max_length(kMaxBodyBytes);
   // httplib owns and deletes the queue it is given.
-  svr.new_task_queue = [] { return new ThreadPerConnection(); };
+  svr.new_task_queue = [] { return new ConnectionQueue(); };
 
-  // Where a request comes from is checked before its body is read or any
-  // route runs.
+  // Where a request comes from, and for the API whether it carries the key,
+  // is checked before its body is read or any route runs.
   svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     const std::uint16_t port = impl_->port.load();
     const bool host_ok = req.has_header("Host") && host_allowed(req.get_header_value("Host"), port);
     const bool origin_ok = !req.has_header("Origin") || origin_allowed(req.get_header_value("Origin"), port);
-    if (host_ok && origin_ok) return httplib::Server::HandlerResponse::Unhandled;
-    apply_response(error_response("forbidden", 403), res);
-    return httplib::Server::HandlerResponse::Handled;
+    if (!host_ok || !origin_ok) {
+      apply_response(error_response("forbidden", 403), res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // The path as the router will see it, so that no spelling of an API
+    // path slips past.
+    std::string path;
+    std::map<std::string, std::string> query;
+    decode_target(req.target, path, query);
+    if (path.rfind("/api/", 0) == 0 &&
+        !carries_key(cookies_of(req), req.get_header_value(kKeyHeader), impl_->shared->access_key, port)) {
+      apply_response(error_response(kWrongKey, 403), res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
 
   const auto handle = [this](const httplib::Request& req, httplib::Response& res) {

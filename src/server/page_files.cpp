@@ -29,7 +29,7 @@ Response serve_page_file(const std::string& path) {
   const auto it = index.find(name);
   if (it == index.end()) return error_response("not found", 404);
   const EmbeddedFile& f = *it->second;
-  return {200, content_type_for(name), std::string(reinterpret_cast<const char*>(f.data), f.size)};
+  return {200, content_type_for(name), std::string(reinterpret_cast<const char*>(f.data), f.size), {}};
 }
 
 }  // namespace ombrel::server

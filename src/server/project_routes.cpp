@@ -1,10 +1,9 @@
 // Routes that keep the artist's work on disk: projects, backups, trash,
 // exports, the projects-folder setting and the folder windows.
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "app/settings.h"
+#include "platform/platform.h"
 #include "server/router.h"
 #include "server/storage.h"
 #include "util/base64.h"
@@ -43,14 +42,11 @@ Response list(Shared& shared, const Request&) {
 
 Response load(Shared& shared, const Request& req) {
   const fs::path path = project_path(shared.projects_folder(), req.param("name"));
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return error_response(ec ? ec.message() : "not found");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return os_error(std::error_code(errno, std::generic_category()));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return os_error(std::error_code(errno, std::generic_category()));
-  return {200, "application/json", std::move(bytes).str()};
+  std::string bytes;
+  if (const auto ec = platform::read_file(path, bytes)) {
+    return error_response(ec == std::errc::no_such_file_or_directory ? "not found" : ec.message());
+  }
+  return {200, "application/json", std::move(bytes), {}};
 }
 
 // Writes a backup of the body and keeps only this project's newest ones.
@@ -100,9 +96,8 @@ Response trash(Shared& shared, const Request& req) {
   fs::create_directories(trash_folder, ec);
   if (ec) return os_error(ec);
   const fs::path path = project_path(folder, req.param("name"));
-  const auto millis = util::unix_millis(std::chrono::system_clock::now());
-  const fs::path target =
-      trash_folder / util::path_from_text(util::path_text(path.stem()) + "-" + std::to_string(millis) + ".brv");
+  const auto millis = util::now_millis();
+  const fs::path target = trash_folder / util::path_from_text(trash_file_name(util::path_text(path.stem()), millis));
   fs::rename(path, target, ec);
   if (ec) return os_error(ec);
   return json_response({{"ok", true}});

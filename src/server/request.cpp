@@ -11,7 +11,7 @@ std::string Request::param(const std::string& name) const {
 
 Response json_response(const nlohmann::json& value, int status) {
   return {status, "application/json",
-          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {}};
 }
 
 Response error_response(const std::string& message, int status) {

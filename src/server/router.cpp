@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "server/access_key.h"
 #include "server/page_files.h"
 
 namespace ombrel::server {
@@ -30,6 +31,7 @@ Response Router::dispatch(Shared& shared, const Request& request) const {
 
 Router make_router() {
   Router router;
+  router.add("GET", "/", open_page);
   add_project_routes(router);
   add_app_routes(router);
   add_claude_routes(router);

@@ -1,41 +1,30 @@
 #include "server/storage.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <fstream>
-#include <random>
 
 #include "platform/platform.h"
+#include "util/random_text.h"
 #include "util/text.h"
 
 namespace ombrel::server {
 namespace {
 
-std::string unique_suffix() {
-  static std::atomic<std::uint64_t> counter{0};
-  static const std::uint64_t seed = std::random_device{}();
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%08llx%04llx", static_cast<unsigned long long>(seed & 0xFFFFFFFF),
-                static_cast<unsigned long long>(counter.fetch_add(1) & 0xFFFF));
-  return buf;
-}
-
 std::string read_head(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string head(kHeadBytes, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  std::string head;
+  platform::read_file(path, head, kHeadBytes);  // an unreadable file has an empty head
   return head;
 }
 
+// The digits right after `key`; 0 when there are none or they do not fit.
 std::uint64_t number_after_key(std::string_view head, std::string_view key) {
   const std::size_t at = head.find(key);
   if (at == std::string_view::npos) return 0;
   std::uint64_t value = 0;
   for (std::size_t i = at + key.size(); i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<std::uint64_t>(head[i] - '0');
+    const auto digit = static_cast<std::uint64_t>(head[i] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return 0;
+    value = value * 10 + digit;
   }
   return value;
 }
@@ -50,16 +39,38 @@ bool is_backup_of(const std::string& clean, const std::string& name) {
 
 }  // namespace
 
+std::string temporary_file_name(const std::string& target_name, const std::string& random) {
+  return target_name + "." + random + kTemporarySuffix;
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  constexpr std::size_t tail = 1 + kTemporaryRandomDigits + std::string_view(kTemporarySuffix).size();
+  if (name.size() <= tail || !name.ends_with(kTemporarySuffix)) return false;
+  const std::string_view random = name.substr(name.size() - tail + 1, kTemporaryRandomDigits);
+  return name[name.size() - tail] == '.' &&
+         random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 std::error_code write_file_atomically(const fs::path& target, std::string_view data) {
-  const fs::path temp = target.parent_path() /
-      util::path_from_text(util::path_text(target.stem()) + "." + unique_suffix() +
-                           util::path_text(target.extension()) + ".tmp");
-  if (auto ec = platform::write_file_synced(temp, data)) {
+  // The temporary file is new, private to this write and never reached
+  // through a link someone planted: its name cannot be guessed and it is
+  // created exclusively without following symbolic links.
+  std::error_code ec;
+  fs::path temp;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string random = util::random_hex(kTemporaryRandomDigits / 2, ec);
+    if (ec) return ec;
+    temp = target.parent_path() / util::path_from_text(temporary_file_name(util::path_text(target.filename()), random));
+    ec = platform::write_new_file_synced(temp, data);
+    if (ec != std::errc::file_exists) break;
+  }
+  if (ec) {
+    // A file this write did not create (another writer's, or a planted
+    // link) is left alone.
     std::error_code ignored;
-    fs::remove(temp, ignored);
+    if (ec != std::errc::file_exists && ec != std::errc::too_many_symbolic_link_levels) fs::remove(temp, ignored);
     return ec;
   }
-  std::error_code ec;
   fs::rename(temp, target, ec);
   if (ec) {
     std::error_code ignored;
@@ -67,6 +78,15 @@ std::error_code write_file_atomically(const fs::path& target, std::string_view d
     return ec;
   }
   return platform::sync_folder(target.parent_path());
+}
+
+void remove_stale_temporaries(const fs::path& folder, fs::file_time_type older_than) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (!is_temporary_file_name(util::path_text(it->path().filename())) || !it->is_regular_file(e)) continue;
+    if (const auto t = it->last_write_time(e); !e && t < older_than) fs::remove(it->path(), e);
+  }
 }
 
 ProjectHead scan_head(std::string_view head) {
@@ -87,6 +107,10 @@ ProjectHead scan_head(std::string_view head) {
 
 fs::path project_path(const fs::path& folder, std::string_view name) {
   return folder / util::path_from_text(util::clean_name(name) + ".brv");
+}
+
+std::string trash_file_name(const std::string& stem, std::int64_t millis) {
+  return stem + "-" + std::to_string(millis) + ".brv";
 }
 
 std::int64_t file_time_millis(fs::file_time_type t) {

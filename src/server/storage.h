@@ -19,10 +19,21 @@ namespace fs = std::filesystem;
 inline constexpr std::size_t kHeadBytes = 409600;
 inline constexpr std::size_t kBackupsKept = 5;
 
-// Writes `data` to a temporary file of its own beside `target`, syncs it,
-// renames it over `target` and syncs the folder: a crash leaves either the
-// old or the new file, and two writers never share a temporary file.
+// Temporary files of whole-file writes: the target's file name, a dot, 16
+// random hexadecimal digits and ".tmp".
+inline constexpr std::size_t kTemporaryRandomDigits = 16;
+inline constexpr const char* kTemporarySuffix = ".tmp";
+std::string temporary_file_name(const std::string& target_name, const std::string& random);
+bool is_temporary_file_name(std::string_view name);
+
+// Writes `data` to a new temporary file of its own beside `target`, syncs
+// it, renames it over `target` and syncs the folder: a crash leaves either
+// the old or the new file, and two writers never share a temporary file.
 std::error_code write_file_atomically(const fs::path& target, std::string_view data);
+
+// Removes this program's temporary files last written before `older_than`
+// from `folder` (what a crash during a write leaves behind).
+void remove_stale_temporaries(const fs::path& folder, fs::file_time_type older_than);
 
 // What the gallery reads from the beginning of a project file.
 struct ProjectHead {
@@ -34,6 +45,9 @@ ProjectHead scan_head(std::string_view head);
 
 // The project path for a name: folder / (clean name + ".brv").
 fs::path project_path(const fs::path& folder, std::string_view name);
+
+// The file name a project gets in the trash at `millis` since 1970.
+std::string trash_file_name(const std::string& stem, std::int64_t millis);
 
 // The gallery list of a projects folder, newest first.
 nlohmann::json list_projects(const fs::path& folder, std::error_code& ec);

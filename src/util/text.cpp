@@ -140,6 +140,23 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
   return to_valid_utf8(bytes);
 }
 
+std::string percent_encode(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kDigits[b >> 4];
+      out += kDigits[b & 0x0F];
+    }
+  }
+  return out;
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -158,7 +175,12 @@ std::string clean_name(std::string_view name) {
   while (end > begin && is_white_space(kept[end - 1])) --end;
   if (end - begin > 80) end = begin + 80;
   std::string out;
-  for (std::size_t i = begin; i < end; ++i) append_utf8(out, kept[i]);
+  for (std::size_t i = begin; i < end; ++i) {
+    std::string one;
+    append_utf8(one, kept[i]);
+    if (out.size() + one.size() > kCleanNameMaxBytes) break;
+    out += one;
+  }
   return out.empty() ? std::string("Untitled") : out;
 }
 

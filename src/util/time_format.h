@@ -14,5 +14,7 @@ std::string stamp_minutes(const std::tm& t);
 std::string local_stamp_minutes(std::chrono::system_clock::time_point when);
 // Milliseconds since 1970-01-01 UTC.
 std::int64_t unix_millis(std::chrono::system_clock::time_point when);
+// Milliseconds since 1970-01-01 UTC now.
+inline std::int64_t now_millis() { return unix_millis(std::chrono::system_clock::now()); }
 
 }  // namespace ombrel::util

@@ -21,6 +21,28 @@ api_post /api/app/ack >/dev/null
 api_post /api/app/close-now | grep -q '"ok":true' || fail "close-now"
 wait_for "! alive $PID" 10 || fail "close-now did not close the window"
 
+# Two close requests about two seconds apart, each answered by its id within
+# a second; the second answer comes after the first request's grace time has
+# run out. The first request's timer must not close the window because a
+# second request came after its answer.
+start_ombrel race
+wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"
+# Sleeps until $1 seconds after the first request.
+at() { sleep "$(awk -v t0="$t0" -v at="$1" -v now="${EPOCHREALTIME/,/.}" 'BEGIN { d = t0 + at - now; print (d > 0 ? d : 0) }')"; }
+t0=${EPOCHREALTIME/,/.}
+kill -USR2 "$PID"
+wait_for "api_get '/api/app/events?after=0' | grep -q '\"id\":1,\"type\":\"close-request\"'" 1 || fail "no first close-request"
+api_post '/api/app/ack?id=1' | grep -q '"ok":true' || fail "ack of the first request"
+at 2.2
+kill -USR2 "$PID"
+wait_for "api_get '/api/app/events?after=1' | grep -q '\"id\":2,\"type\":\"close-request\"'" 1 || fail "no second close-request"
+at 3.1
+api_post '/api/app/ack?id=2' | grep -q '"ok":true' || fail "ack of the second request"
+at 6
+alive "$PID" || fail "the window closed although the page answered both close requests"
+api_post /api/app/close-now >/dev/null
+wait_for "! alive $PID" 10 || fail "close-now did not close the window"
+
 # Nobody answers: the window closes after the grace time.
 start_ombrel second
 wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"

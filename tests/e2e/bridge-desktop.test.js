@@ -187,8 +187,13 @@ function scriptedDesktop() {
         while (Date.now() < deadline && !queue.some((e) => e.id > after)) await new Promise((r) => setTimeout(r, 30));
         await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ events: queue.filter((e) => e.id > after) }) }).catch(() => {});
       });
+      // An ack is recorded with the id of the close request it names.
       for (const what of ['ack', 'close-now']) {
-        await page.route('**/api/app/' + what, (r) => { posts.push(what); return r.fulfill({ contentType: 'application/json', body: '{"ok":true}' }); });
+        await page.route('**/api/app/' + what + '**', (r) => {
+          const id = new URL(r.request().url()).searchParams.get('id');
+          posts.push(id ? `${what} ${id}` : what);
+          return r.fulfill({ contentType: 'application/json', body: '{"ok":true}' });
+        });
       }
     },
   };
@@ -203,7 +208,7 @@ bridgeTest('close requests: clean closes at once, dirty asks, Cancel stays, a se
   // In the gallery (no document): acknowledged and closed without a question.
   desk.push('close-request');
   await waitPosts(2);
-  assert.deepEqual(desk.posts, ['ack', 'close-now']);
+  assert.deepEqual(desk.posts, ['ack 1', 'close-now']);
 
   // A dirty document: the Leave dialog; a second request meanwhile is only acknowledged.
   await page.evaluate(async () => (await import('/js/core/project.js')).newDoc('Wet paint', 40, 40, '#ffffff'));
@@ -213,10 +218,10 @@ bridgeTest('close requests: clean closes at once, dirty asks, Cancel stays, a se
   desk.push('close-request');
   await waitPosts(2);
   await page.waitForTimeout(300);
-  assert.deepEqual(desk.posts, ['ack', 'ack']);
+  assert.deepEqual(desk.posts, ['ack 2', 'ack 3']);
   await page.click('#leaveCancel');
   await page.waitForTimeout(300);
-  assert.deepEqual(desk.posts, ['ack', 'ack'], 'Cancel keeps the window');
+  assert.deepEqual(desk.posts, ['ack 2', 'ack 3'], 'Cancel keeps the window');
   assert.equal((await docState(page)).studio, true);
 
   // Again, Don't save: close-now.
@@ -224,7 +229,7 @@ bridgeTest('close requests: clean closes at once, dirty asks, Cancel stays, a se
   await leaveOpen(page);
   await page.click('#leaveDiscard');
   await waitPosts(4);
-  assert.deepEqual(desk.posts, ['ack', 'ack', 'ack', 'close-now']);
+  assert.deepEqual(desk.posts, ['ack 2', 'ack 3', 'ack 4', 'close-now']);
 });
 
 test('in an ordinary browser (no desktop answer) the bridge does not start', async () => {

@@ -19,7 +19,7 @@ export const CHROMIUM_ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
-const SERVING = /Ombrel is serving at (http:\/\/127\.0\.0\.1:\d+\/)/;
+const SERVING = /Ombrel is serving at ((http:\/\/127\.0\.0\.1:\d+\/)\?key=([0-9a-f]+))/;
 
 // A file-system-safe name for a test title.
 export function slug(text) {
@@ -43,7 +43,9 @@ export function makeHome() {
 }
 
 // Starts the host without a window and waits for its address.
-// Returns {url, port, proc, dirs, output(), stop()}.
+// Returns {url, base, key, port, proc, dirs, output(), stop(), api()}: url is
+// the printed address with the key (opening it lets the page use the API),
+// base the server's root, key the API key.
 export async function startHost({ args = [], env = {}, dirs = makeHome(), timeoutMs = 20000 } = {}) {
   if (!fs.existsSync(HOST_BIN)) throw new Error(`The host binary ${HOST_BIN} is missing: run "make build" first`);
   const childEnv = {
@@ -61,12 +63,12 @@ export async function startHost({ args = [], env = {}, dirs = makeHome(), timeou
   let err = '';
   proc.stdout.setEncoding('utf8');
   proc.stderr.setEncoding('utf8');
-  const url = await new Promise((resolve, reject) => {
+  const served = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`The host did not report its address within ${timeoutMs} ms:\n${out}${err}`)), timeoutMs);
     proc.stdout.on('data', (d) => {
       out += d;
       const m = out.match(SERVING);
-      if (m) { clearTimeout(timer); resolve(m[1]); }
+      if (m) { clearTimeout(timer); resolve(m); }
     });
     proc.stderr.on('data', (d) => { err += d; });
     proc.on('error', (e) => { clearTimeout(timer); reject(e); });
@@ -76,9 +78,16 @@ export async function startHost({ args = [], env = {}, dirs = makeHome(), timeou
     });
   });
   const exited = new Promise((resolve) => proc.once('exit', resolve));
+  const [, url, base, key] = served;
   return {
     url,
+    base,
+    key,
     port: Number(new URL(url).port),
+    // A request to the host from node, with the API key (path like "/api/projects").
+    api: (p, options = {}) => fetch(base + p.replace(/^\//, ''), {
+      ...options, headers: { 'X-Ombrel-Key': key, ...options.headers },
+    }),
     proc,
     dirs,
     output: () => out + err,

@@ -50,7 +50,7 @@ s.test('the page boots clean with the whole skeleton', async (page) => {
   const panels = await page.$$eval('[data-panel]', (els) => els.map((e) => e.dataset.panel));
   assert.deepEqual(panels, ['color', 'brushControl', 'brushPreview', 'brush', 'brushSize', 'layer', 'navigator']);
   // The icon and the style sheet come from the host with their types.
-  const icon = await page.request.get(s.host.url + 'icon.svg');
+  const icon = await page.request.get(s.host.base + 'icon.svg');
   assert.equal(icon.status(), 200);
   assert.match(icon.headers()['content-type'], /svg/);
   const iconLoaded = await page.$eval('.app-icon', (img) => img.complete && img.naturalWidth > 0);

@@ -143,7 +143,7 @@ TEST_F(ClaudeRoutes, RunsTheToolWithItsArgumentsFolderPictureAndMessage) {
   expected.insert(expected.end(), {"--model", "opus"});
   EXPECT_EQ(args, expected);
 
-  const fs::path work = s.folders.temp_folder / "ombrel-ai" / "3f2a9c1e7b4d4e8a9f0012ab34cd56ef";
+  const fs::path work = s.folders.assistant_folder / "3f2a9c1e7b4d4e8a9f0012ab34cd56ef";
   EXPECT_EQ(read_file(rec.path() / "cwd"), fs::canonical(work).string() + "\n");
   const std::string input = read_file(rec.path() / "stdin");
   std::smatch m;
@@ -292,4 +292,41 @@ TEST_F(ClaudeRoutes, MissingToolIsReportedEverywhere) {
   write_program(on_path, "#!/bin/sh\necho '{\"result\":\"from path\"}'\n");
   env.set("PATH", on_path.parent_path().string());
   EXPECT_EQ(ask({{"chatId", "m"}, {"prompt", "p"}, {"image", kPicture}}), json({{"ok", true}, {"text", "from path"}}));
+}
+
+// The work folders are private to this account and a folder planted in
+// their place is refused; the picture is readable only by the owner.
+TEST_F(ClaudeRoutes, WorkFoldersArePrivateAndPlantedOnesAreRefused) {
+  answer(R"({"result":"ok"})");
+  EXPECT_EQ(ask({{"chatId", "mine"}, {"prompt", "p"}, {"image", kPicture}}), json({{"ok", true}, {"text", "ok"}}));
+  const fs::path base = s.folders.assistant_folder;
+  for (const fs::path& folder : {base, base / "mine"}) {
+    EXPECT_EQ(fs::symlink_status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  }
+  for (const auto& e : fs::directory_iterator(base / "mine")) {
+    EXPECT_EQ(e.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  // A chat folder replaced by a link to somewhere else is not used.
+  const fs::path elsewhere = rec.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_symlink(elsewhere, base / "planted");
+  const json refused = ask({{"chatId", "planted"}, {"prompt", "p"}, {"image", kPicture}});
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_EQ(refused["error"], "Not a private folder: it is a symbolic link or not a folder");
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  // An existing folder of this account that others could enter is narrowed.
+  fs::permissions(base, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  EXPECT_EQ(ask({{"chatId", "mine"}, {"prompt", "p"}, {"image", kPicture}})["ok"], true);
+  EXPECT_EQ(fs::symlink_status(base).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// A relative path to Claude Code is made absolute before the run changes
+// into the work folder.
+TEST_F(ClaudeRoutes, ARelativeProgramPathStillRuns) {
+  answer(R"({"result":"found"})");
+  const fs::path relative = fs::relative(fake, fs::current_path());
+  ASSERT_TRUE(relative.is_relative());
+  env.set("OMBREL_CLAUDE_EXE", relative.string());
+  EXPECT_EQ(ask({{"chatId", "rel"}, {"prompt", "p"}, {"image", kPicture}}), json({{"ok", true}, {"text", "found"}}));
 }

@@ -127,6 +127,20 @@ TEST(ClaudeRunner, ResultsBecomeReplies) {
   }
 }
 
+// An output that was cut at the limit is never read as a result, even when
+// the part kept happens to be a whole JSON object.
+TEST(ClaudeRunner, ACutOutputIsAFailure) {
+  platform::ChildResult run;
+  run.out = R"({"result":"partial","session_id":"s"})";
+  run.output_cut = true;
+  run.exit_code = 0;
+  std::optional<std::string> session;
+  EXPECT_EQ(reply_from_run(run, session), json({{"ok", false}, {"error", kTooLongReply}}));
+  EXPECT_EQ(session, std::nullopt);
+  run.err = "disk full";
+  EXPECT_EQ(reply_from_run(run, session), json({{"ok", false}, {"error", "disk full"}}));
+}
+
 TEST(ClaudeRunner, DetailTailCountsCharactersNotBytes) {
   platform::ChildResult run;
   run.err = std::string(10, 'a') + [] {

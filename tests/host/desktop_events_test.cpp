@@ -210,7 +210,7 @@ TEST(DesktopEvents, CloseRequestIsHeldUntilTheGraceTimeEnds) {
   t.close_grace = 300ms;
   TestServer s(t);
   EXPECT_FALSE(handle_close_request(s.shared));
-  EXPECT_FALSE(s.shared->acknowledged);
+  EXPECT_EQ(s.shared->acknowledged_close, 0u);
   EXPECT_EQ(events_after(s, "0"), json::parse(R"([{"type":"close-request","id":1}])"));
   EXPECT_EQ(s.desktop->destroyed, 0);
   std::this_thread::sleep_for(700ms);
@@ -230,7 +230,7 @@ TEST(DesktopEvents, AcknowledgedCloseWaitsForCloseNow) {
   auto ack = c.Post("/api/app/ack", "", "text/plain");
   ASSERT_TRUE(ack);
   EXPECT_EQ(body_json(ack), json({{"ok", true}}));
-  EXPECT_TRUE(s.shared->acknowledged);
+  EXPECT_EQ(s.shared->acknowledged_close, 1u);
   std::this_thread::sleep_for(700ms);
   EXPECT_EQ(s.desktop->destroyed, 0);
   EXPECT_FALSE(s.shared->close_now);
@@ -246,4 +246,48 @@ TEST(DesktopEvents, AcknowledgedCloseWaitsForCloseNow) {
   EXPECT_EQ(s.desktop->destroyed, 1);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(s.desktop->destroyed, 1);
+}
+
+// A second close request while the first was answered must not let the
+// first request's timer close the window: each timer checks its own request.
+TEST(DesktopEvents, EachCloseTimerChecksOnlyItsOwnRequest) {
+  Timings t = short_poll(100ms);
+  t.close_grace = 400ms;
+  TestServer s(t);
+  auto c = s.client();
+  EXPECT_FALSE(handle_close_request(s.shared));          // request 1 at 0 ms
+  ASSERT_TRUE(c.Post("/api/app/ack?id=1", "", "text/plain"));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(handle_close_request(s.shared));          // request 2 at 200 ms
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(c.Post("/api/app/ack?id=2", "", "text/plain"));
+  std::this_thread::sleep_for(600ms);                     // both timers have run
+  EXPECT_EQ(s.desktop->destroyed, 0);
+  EXPECT_FALSE(s.shared->close_now);
+
+  // An answer to request 3 only: request 4's timer still closes the window.
+  EXPECT_FALSE(handle_close_request(s.shared));
+  EXPECT_FALSE(handle_close_request(s.shared));
+  ASSERT_TRUE(c.Post("/api/app/ack?id=3", "", "text/plain"));
+  EXPECT_EQ(s.shared->acknowledged_close, 3u);
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(s.desktop->destroyed, 1);
+}
+
+TEST(DesktopEvents, AckWithoutAUsableIdAnswersEveryRequestSoFar) {
+  TestServer s;
+  auto c = s.client();
+  for (int i = 0; i < 3; ++i) push_event(*s.shared, {{"type", "close-request"}});
+  // An id no request has yet cannot answer a future one.
+  ASSERT_TRUE(c.Post("/api/app/ack?id=99", "", "text/plain"));
+  EXPECT_EQ(s.shared->acknowledged_close, 3u);
+  push_event(*s.shared, {{"type", "close-request"}});
+  for (const char* target : {"/api/app/ack?id=x", "/api/app/ack"}) {
+    s.shared->acknowledged_close = 0;
+    ASSERT_TRUE(c.Post(target, "", "text/plain"));
+    EXPECT_EQ(s.shared->acknowledged_close, 4u) << target;
+  }
+  // An older id never takes an answer back.
+  ASSERT_TRUE(c.Post("/api/app/ack?id=2", "", "text/plain"));
+  EXPECT_EQ(s.shared->acknowledged_close, 4u);
 }

@@ -132,6 +132,25 @@ TEST(ChildProcess, FeedsInputAndReadsBothOutputs) {
   EXPECT_EQ(r.err, "to err kept\n/\n");
 }
 
+// Output beyond the limit is read and dropped, so the child runs to its
+// end without filling the memory.
+TEST(ChildProcess, KeepsAtMostTheOutputLimit) {
+  platform::ChildSpec child;
+  child.program = "/bin/sh";
+  child.args = {"-c", "head -c 1000000 /dev/zero; echo short >&2; exit 4"};
+  child.env = {{"PATH", "/usr/bin:/bin"}};
+  child.max_output = 1000;
+  std::error_code ec;
+  const auto r = platform::run_child(child, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.out, std::string(1000, '\0'));
+  EXPECT_EQ(r.err, "short\n");
+  EXPECT_TRUE(r.output_cut);
+  child.max_output = 1000000;
+  EXPECT_FALSE(platform::run_child(child, ec).output_cut);
+}
+
 TEST(ChildProcess, ChildThatIgnoresItsInputDoesNotHang) {
   platform::ChildSpec child;
   child.program = "/bin/sh";
@@ -199,4 +218,11 @@ TEST(Terminal, BannerLinesAndCommandAreNeverShellCode) {
   const auto r = platform::run_child(child, ec);
   ASSERT_FALSE(ec);
   EXPECT_EQ(r.out, "\033[33mline 'one' $(id)\033[0m\n\033[33mtwo\033[0m\ntool ran: arg\n");
+}
+
+TEST(SearchPath, SplitsAtColonsAndSkipsEmptyEntries) {
+  using V = std::vector<fs::path>;
+  EXPECT_EQ(platform::split_search_path("/usr/bin:/bin"), (V{"/usr/bin", "/bin"}));
+  EXPECT_EQ(platform::split_search_path(":/a::b:"), (V{"/a", "b"}));
+  EXPECT_EQ(platform::split_search_path(""), V{});
 }

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "test_server.h"
+#include "util/text.h"
 #include "util/time_format.h"
 
 using namespace ombrel;
@@ -428,5 +429,38 @@ TEST(Startup, PortsAndFolders) {
   EXPECT_EQ(shared->projects_folder(), fs::path("/elsewhere/art"));
   EXPECT_EQ(shared->next_event_id, 0u);
   EXPECT_FALSE(shared->close_now);
-  EXPECT_TRUE(shared->acknowledged);
+  EXPECT_EQ(shared->acknowledged_close, 0u);
+}
+
+// A read that fails answers the system's message, never an empty project.
+TEST(Projects, AFailedReadAnswersTheSystemsMessage) {
+  TestServer s;
+  auto c = s.client();
+  fs::create_directories(s.projects() / "Folder.brv");
+  auto r = c.Get("/api/project?name=Folder");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  EXPECT_EQ(body_json(r), json({{"error", std::make_error_code(std::errc::is_a_directory).message()}}));
+}
+
+// Long names in scripts of three- and four-byte characters save, with their
+// backups, under a clean name cut to fit the file system.
+TEST(Projects, LongNamesInAnyScriptSaveWithTheirBackups) {
+  TestServer s;
+  auto c = s.client();
+  for (const std::string piece : {"%E4%B8%AD", "%F0%9F%8E%A8"}) {
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += piece;
+    for (int round = 0; round < 2; ++round) {
+      auto r = c.Post("/api/project?backup=1&name=" + name, project_body("long"), "application/json");
+      ASSERT_TRUE(r);
+      ASSERT_EQ(r->status, 200) << r->body;
+      const fs::path path = util::path_from_text(body_json(r)["path"].get<std::string>());
+      EXPECT_LE(path.filename().string().size(), 255u);
+      EXPECT_EQ(read_file(path), project_body("long"));
+    }
+  }
+  std::size_t backups = 0;
+  for (const auto& e : fs::directory_iterator(s.projects() / "Backups")) backups += e.is_regular_file();
+  EXPECT_EQ(backups, 2u);
 }

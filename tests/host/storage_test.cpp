@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/platform.h"
 #include "server/storage.h"
+#include "test_server.h"
+#include "util/text.h"
 
 using namespace ombrel::server;
 
@@ -18,6 +23,10 @@ TEST(ScanHead, FindsThumbAndSize) {
       {R"({"thumb":null,"width":7})", std::nullopt, 7, 0},
       {R"({"thumb":"abc","width":"9"})", std::nullopt, 0, 0},
       {"", std::nullopt, 0, 0},
+      // Numbers that do not fit 64 bits are 0, never a wrapped value.
+      {R"({"width":99999999999999999999999,"height":18446744073709551615})", std::nullopt, 0,
+       18446744073709551615ull},
+      {R"({"width":18446744073709551616})", std::nullopt, 0, 0},
   };
   for (const auto& c : cases) {
     const ProjectHead h = scan_head(c.head);
@@ -51,4 +60,88 @@ TEST(FileTime, BeforeNineteenSeventyIsZero) {
   const auto epoch = file_clock::from_sys(system_clock::time_point{});
   EXPECT_EQ(file_time_millis(epoch - hours(24)), 0);
   EXPECT_EQ(file_time_millis(epoch + milliseconds(1234)), 1234);
+}
+
+TEST(TemporaryFiles, NamesAreRecognisedOnlyInTheirOwnForm) {
+  const std::string random(kTemporaryRandomDigits, 'a');
+  EXPECT_EQ(temporary_file_name("Cat.brv", "0123456789abcdef"), "Cat.brv.0123456789abcdef.tmp");
+  struct Case {
+    std::string name;
+    bool ours;
+  };
+  const Case cases[] = {
+      {temporary_file_name("Cat.brv", "0123456789abcdef"), true},
+      {temporary_file_name("settings.json", random), true},
+      {"Cat.brv.tmp", false},
+      {"Cat.brv.0123456789ABCDEF.tmp", false},
+      {"Cat.brv.0123456789abcde.tmp", false},
+      {"Cat.brv-0123456789abcdef.tmp", false},
+      {".0123456789abcdef.tmp", false},
+      {"notes.tmp", false},
+      {"Cat.brv", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_temporary_file_name(c.name), c.ours) << c.name;
+}
+
+// The longest clean names, in every script, still give names the file system
+// takes: the project, its backup, their temporary files, the trash name and
+// an export.
+TEST(TemporaryFiles, EveryNameMadeFromTheLongestCleanNameFits) {
+  const std::string random(kTemporaryRandomDigits, 'f');
+  for (const char* piece : {"x", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x8e\xa8"}) {
+    std::string typed;
+    for (int i = 0; i < 100; ++i) typed += piece;
+    const std::string clean = ombrel::util::clean_name(typed);
+    const std::string backup = backup_file_name(clean, "202612312359");
+    for (const std::string& name :
+         {clean + ".brv", temporary_file_name(clean + ".brv", random), backup, temporary_file_name(backup, random),
+          trash_file_name(clean, INT64_MAX), temporary_file_name(clean + ".webp", random)}) {
+      EXPECT_LE(name.size(), 255u) << name;
+    }
+  }
+}
+
+TEST(TemporaryFiles, StaleOnesOfThisProgramGoAtStart) {
+  ombrel::testing::TempFolder t;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const auto make = [&](const std::string& name, std::chrono::minutes age) {
+    ombrel::testing::write_file(t.path() / name, "{}");
+    std::filesystem::last_write_time(t.path() / name, now - age);
+  };
+  make(temporary_file_name("Old.brv", "0123456789abcdef"), std::chrono::minutes(61));
+  make(temporary_file_name("Fresh.brv", "0123456789abcdef"), std::chrono::minutes(5));
+  make("Mine.tmp", std::chrono::minutes(600));
+  make("Old.brv", std::chrono::minutes(600));
+  remove_stale_temporaries(t.path(), now - std::chrono::hours(1));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Fresh.brv.0123456789abcdef.tmp", "Mine.tmp", "Old.brv"}));
+}
+
+TEST(Files, NewFilesNeverFollowOrReplace) {
+  ombrel::testing::TempFolder t;
+  const auto victim = t.path() / "victim.txt";
+  ombrel::testing::write_file(victim, "keep");
+  std::filesystem::create_symlink(victim, t.path() / "link");
+  EXPECT_TRUE(ombrel::platform::write_new_file_synced(t.path() / "link", "planted"));
+  EXPECT_TRUE(ombrel::platform::write_new_file_synced(victim, "planted"));
+  EXPECT_EQ(ombrel::testing::read_file(victim), "keep");
+  EXPECT_FALSE(ombrel::platform::write_new_file_synced(t.path() / "new.txt", "fresh", 0600));
+  EXPECT_EQ(ombrel::testing::read_file(t.path() / "new.txt"), "fresh");
+  EXPECT_EQ(std::filesystem::status(t.path() / "new.txt").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(Files, ReadFileReportsTheSystemsError) {
+  ombrel::testing::TempFolder t;
+  std::string out = "stale";
+  EXPECT_EQ(ombrel::platform::read_file(t.path(), out), std::errc::is_a_directory);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(ombrel::platform::read_file(t.path() / "none", out), std::errc::no_such_file_or_directory);
+  ombrel::testing::write_file(t.path() / "f", "0123456789");
+  EXPECT_FALSE(ombrel::platform::read_file(t.path() / "f", out));
+  EXPECT_EQ(out, "0123456789");
+  EXPECT_FALSE(ombrel::platform::read_file(t.path() / "f", out, 4));
+  EXPECT_EQ(out, "0123");
 }

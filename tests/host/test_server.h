@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "server/access_key.h"
 #include "server/http_server.h"
 
 namespace ombrel::testing {
@@ -81,18 +82,26 @@ class TestServer {
     folders.app_data = root.path() / "config" / kAppId;
     folders.settings_path = folders.app_data / "settings.json";
     folders.default_folder = root.path() / "home" / "Documents" / "Ombrel Projects";
-    folders.temp_folder = root.path() / "tmp";
+    folders.assistant_folder = root.path() / "run" / "ombrel-ai";
     fs::create_directories(folders.app_data);
-    fs::create_directories(folders.temp_folder);
     std::string error;
     port = server.bind({}, true, error);
     shared = make_shared_state(folders, port, desktop);
     shared->timings = timings;
+    std::error_code ec;
+    shared->access_key = server::new_access_key(ec);
     server.start(shared);
   }
   ~TestServer() { server.stop(); }
 
+  // A client that sends the key with every request, as the page does.
   httplib::Client client() const {
+    httplib::Client c = keyless_client();
+    c.set_default_headers({{server::kKeyHeader, shared->access_key}});
+    return c;
+  }
+  // A client that knows the address but not the key (another account).
+  httplib::Client keyless_client() const {
     httplib::Client c("127.0.0.1", port);
     c.set_read_timeout(30, 0);
     c.set_url_encode(false);  // targets in tests are written already encoded

@@ -26,14 +26,26 @@ TEST(CleanName, FollowsTheNamingRules) {
   for (const auto& c : cases) EXPECT_EQ(clean_name(c.in), c.out) << c.in;
 }
 
-TEST(CleanName, CountsCharactersNotBytes) {
-  std::string eighty_five;
-  for (int i = 0; i < 85; ++i) eighty_five += "\xc3\xa9";  // é, two bytes each
-  const std::string cleaned = clean_name(eighty_five);
-  EXPECT_EQ(cleaned.size(), 160u);
-  std::string emoji;
-  for (int i = 0; i < 81; ++i) emoji += "\xf0\x9f\x8e\xa8";  // four bytes each
-  EXPECT_EQ(clean_name(emoji).size(), 320u);
+TEST(CleanName, CountsCharactersAndCapsBytesBetweenCharacters) {
+  const auto repeat = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::string e_acute = "\xc3\xa9", cjk = "\xe4\xb8\xad", emoji = "\xf0\x9f\x8e\xa8";
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {repeat(e_acute, 85), repeat(e_acute, 80)},          // 80 characters, 160 bytes
+      {repeat(cjk, 79), repeat(cjk, 66)},                  // 198 bytes: a 67th would pass 200
+      {repeat(emoji, 59), repeat(emoji, 50)},              // exactly 200 bytes
+      {"a" + repeat(emoji, 60), "a" + repeat(emoji, 49)},  // never half a character
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(clean_name(c.in), c.out) << c.in;
+    EXPECT_LE(clean_name(c.in).size(), kCleanNameMaxBytes);
+  }
 }
 
 TEST(CleanName, TrimsAfterRemovingAndCutsAfterTrimming) {
@@ -77,4 +89,9 @@ TEST(TimeStamp, IsYearMonthDayHourMinute) {
   t.tm_min = 3;
   EXPECT_EQ(stamp_minutes(t), "202601050703");
   EXPECT_EQ(local_stamp_minutes(std::chrono::system_clock::now()).size(), 12u);
+}
+
+TEST(PercentEncode, KeepsOnlyUnreservedCharacters) {
+  EXPECT_EQ(percent_encode("a b&c=d/\xc3\xa9~-._Z9"), "a%20b%26c%3Dd%2F%C3%A9~-._Z9");
+  EXPECT_EQ(percent_decode(percent_encode("x+y %"), true), "x+y %");
 }

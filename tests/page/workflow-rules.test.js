@@ -19,7 +19,10 @@ test('cleanName stores what the projects folder stores', () => {
     ['tab\there', 'tabhere'],
     ['x'.repeat(100), 'x'.repeat(80)],
     ['é'.repeat(90), 'é'.repeat(80)],
-    ['😀'.repeat(81), '😀'.repeat(80)],
+    // At most 200 bytes of UTF-8, cut between characters, as the host cuts.
+    ['😀'.repeat(81), '😀'.repeat(50)],
+    ['中'.repeat(79), '中'.repeat(66)],
+    ['a' + '😀'.repeat(60), 'a' + '😀'.repeat(49)],
   ];
   for (const [input, want] of cases) assert.equal(cleanName(input), want, JSON.stringify(input));
 });

@@ -6,8 +6,10 @@
 const FORBIDDEN = /[<>:"/\\|?*]/g;
 // Control characters, which the projects folder drops as well.
 const CONTROL = /[\u0000-\u001f\u007f-\u009f]/g;
-// The longest stored name, in characters (Unicode scalar values).
+// The longest stored name, in characters (Unicode scalar values) and in
+// UTF-8 bytes (so that the names made from it fit the file system).
 const NAME_MAX = 80;
+const NAME_MAX_BYTES = 200;
 // A trailing date " YYYY-MM-DD" that "Save as" with today's date replaces.
 const DATE_SUFFIX = / \d{4}-\d{2}-\d{2}$/;
 
@@ -24,8 +26,22 @@ export const DIM_MAX = 8000;
 export function cleanName(text) {
   let name = String(text ?? '').trim() || 'Untitled';
   name = name.replace(FORBIDDEN, '').replace(CONTROL, '').trim();
-  name = Array.from(name).slice(0, NAME_MAX).join('').trim();
+  name = cutToBytes(Array.from(name).slice(0, NAME_MAX), NAME_MAX_BYTES).trim();
   return name || 'Untitled';
+}
+
+// The leading characters of chars (Unicode scalar values) that fit in
+// maxBytes bytes of UTF-8, joined.
+function cutToBytes(chars, maxBytes) {
+  let bytes = 0;
+  let out = '';
+  for (const c of chars) {
+    const cp = c.codePointAt(0);
+    bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    if (bytes > maxBytes) break;
+    out += c;
+  }
+  return out;
 }
 
 // The base of a "Save as" name: the typed text trimmed ("Untitled" when

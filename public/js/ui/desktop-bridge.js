@@ -42,10 +42,11 @@ function plainPost(url) {
   return fetch(url, { method: 'POST' }).catch(() => null);
 }
 
-// A close request: acknowledged at once; then, unless one is being handled
-// or the Leave dialog is open, the leave question decides whether to close.
-export async function handleCloseRequest() {
-  plainPost('/api/app/ack');
+// A close request: acknowledged at once by its event id (the host holds
+// the window for that request only); then, unless one is being handled or
+// the Leave dialog is open, the leave question decides whether to close.
+export async function handleCloseRequest(ev) {
+  plainPost('/api/app/ack?id=' + encodeURIComponent(Number(ev?.id) || 0));
   if (closing || document.getElementById('leaveDialog')?.open) return;
   closing = true;
   try {
@@ -77,7 +78,7 @@ async function openDesktopFile(ev) {
 // Starts handling one event without waiting for it; open-file events run one after another.
 function dispatch(ev) {
   if (ev.type === 'close-request') {
-    handleCloseRequest();
+    handleCloseRequest(ev);
   } else if (ev.type === 'open-file') {
     fileChain = fileChain.then(() => openDesktopFile(ev));
   }

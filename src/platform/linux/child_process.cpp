@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -43,8 +45,8 @@ std::error_code make_pipe(Pipe& p) {
 }
 
 // Reads `fd` to its end, or until `stop` becomes readable (its write end was
-// closed).
-void drain(int fd, int stop, std::string& into) {
+// closed), keeping at most `limit` bytes; `cut` is set when more came.
+void drain(int fd, int stop, std::string& into, std::size_t limit, std::atomic<bool>& cut) {
   char buffer[65536];
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
@@ -55,7 +57,10 @@ void drain(int fd, int stop, std::string& into) {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n > 0) {
-        into.append(buffer, static_cast<std::size_t>(n));
+        // Reading on keeps a child that writes too much from blocking.
+        const std::size_t keep = std::min(static_cast<std::size_t>(n), limit - into.size());
+        into.append(buffer, keep);
+        if (keep < static_cast<std::size_t>(n)) cut = true;
         continue;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -180,8 +185,9 @@ ChildResult run_child(const ChildSpec& child, std::error_code& ec) {
   std::mutex drained_mutex;
   std::condition_variable drained_changed;
   int drained = 0;
+  std::atomic<bool> cut{false};
   auto reader = [&](int fd, std::string& into) {
-    drain(fd, stop.read.get(), into);
+    drain(fd, stop.read.get(), into, child.max_output, cut);
     std::lock_guard lock(drained_mutex);
     ++drained;
     drained_changed.notify_all();
@@ -220,6 +226,7 @@ ChildResult run_child(const ChildSpec& child, std::error_code& ec) {
   writer.join();
   out_reader.join();
   err_reader.join();
+  result.output_cut = cut;
   return result;
 }
 

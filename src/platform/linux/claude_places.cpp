@@ -13,15 +13,8 @@ ClaudePlaces claude_places() {
   if (const char* exe = std::getenv("OMBREL_CLAUDE_EXE"); exe && *exe) places.override_path = exe;
   const fs::path home = home_folder();
   places.installed = {home / ".claude" / "local" / "claude", home / ".local" / "bin" / "claude"};
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "";
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty()) places.search_path.emplace_back(std::string(dir));
-    if (colon == std::string_view::npos) break;
-    rest = rest.substr(colon + 1);
-  }
+  const char* path = std::getenv("PATH");  // without one, no folder is searched
+  places.search_path = split_search_path(path ? path : "");
   places.search_names = {"claude"};
   return places;
 }

@@ -1,9 +1,11 @@
-// Durable file writes on POSIX systems.
+// Whole-file reads and durable writes on POSIX systems.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/linux/unique_fd.h"
 #include "platform/platform.h"
 
 namespace ombrel::platform {
@@ -11,50 +13,90 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-// Closes a file descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the error close() gives (a late write failure).
-  std::error_code close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code() : last_error();
-  }
+// Why an existing folder is not used as a private one.
+enum class Refusal { symbolic_link = 1, other_owner };
 
- private:
-  int fd_;
-};
+const std::error_category& refusal_category() {
+  static const struct : std::error_category {
+    const char* name() const noexcept override { return "private folder"; }
+    std::string message(int code) const override {
+      return code == static_cast<int>(Refusal::symbolic_link)
+                 ? "Not a private folder: it is a symbolic link or not a folder"
+                 : "Not a private folder: it belongs to another account";
+    }
+  } category;
+  return category;
+}
 
-}  // namespace
+std::error_code refused(Refusal why) { return {static_cast<int>(why), refusal_category()}; }
 
-std::error_code write_file_synced(const fs::path& path, std::string_view data) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return last_error();
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd.get(), p, left);
+std::error_code write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+    data.remove_prefix(static_cast<std::size_t>(n));
   }
+  return {};
+}
+
+}  // namespace
+
+std::error_code read_file(const fs::path& path, std::string& out, std::size_t limit) {
+  out.clear();
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return last_error();
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+    out.reserve(std::min(limit, static_cast<std::size_t>(st.st_size)));
+  }
+  char buffer[65536];
+  while (out.size() < limit) {
+    const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - out.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code ec = last_error();  // a folder gives "Is a directory"
+      out.clear();
+      return ec;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::error_code write_new_file_synced(const fs::path& path, std::string_view data, unsigned mode) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode)));
+  if (!fd) return last_error();
+  if (auto ec = write_all(fd.get(), data)) return ec;
   if (::fsync(fd.get()) != 0) return last_error();
   return fd.close();
 }
 
+std::error_code make_private_folder(const fs::path& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (errno != ENOENT) return last_error();
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return ec;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
+  }
+  // Whatever is there now is checked through its own handle, so it cannot
+  // be swapped between the check and the use of its mode.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return errno == ELOOP || errno == ENOTDIR ? refused(Refusal::symbolic_link) : last_error();
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return last_error();
+  if (st.st_uid != ::geteuid()) return refused(Refusal::other_owner);
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) return last_error();
+  return {};
+}
+
 std::error_code sync_folder(const fs::path& folder) {
-  Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return last_error();
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return last_error();
   if (::fsync(fd.get()) != 0 && errno != EINVAL) return last_error();
   return {};
 }

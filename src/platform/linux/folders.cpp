@@ -23,10 +23,10 @@ std::optional<fs::path> roaming_app_data() {
 
 fs::path home_folder() { return env_path("HOME").value_or(fs::path(".")); }
 
-fs::path temp_folder() {
-  std::error_code ec;
-  fs::path p = fs::temp_directory_path(ec);
-  return ec ? fs::path("/tmp") : p;
+fs::path assistant_folder() {
+  if (auto runtime = env_path("XDG_RUNTIME_DIR"); runtime && runtime->is_absolute()) return *runtime / "ombrel-ai";
+  if (auto cache = env_path("XDG_CACHE_HOME"); cache && cache->is_absolute()) return *cache / "ombrel-ai";
+  return home_folder() / ".cache" / "ombrel-ai";
 }
 
 fs::path runtime_folder(const fs::path& app_data_fallback) {

@@ -14,20 +14,26 @@ extern char** environ;
 
 namespace ombrel::platform {
 
+std::vector<fs::path> split_search_path(std::string_view text) {
+  std::vector<fs::path> folders;
+  for (;;) {
+    const std::size_t colon = text.find(':');
+    const std::string_view dir = text.substr(0, colon);
+    if (!dir.empty()) folders.emplace_back(std::string(dir));
+    if (colon == std::string_view::npos) return folders;
+    text.remove_prefix(colon + 1);
+  }
+}
+
+std::vector<fs::path> search_path() {
+  const char* path = std::getenv("PATH");
+  return split_search_path(path ? path : "/usr/local/bin:/usr/bin:/bin");
+}
+
 fs::path find_on_path(const std::string& name) {
   if (name.find('/') != std::string::npos) return fs::path(name);
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty()) {
-      const fs::path candidate = fs::path(std::string(dir)) / name;
-      std::error_code ec;
-      if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    if (colon == std::string_view::npos) break;
-    rest = rest.substr(colon + 1);
+  for (const fs::path& folder : search_path()) {
+    if (const fs::path candidate = folder / name; is_program_file(candidate)) return candidate;
   }
   return {};
 }

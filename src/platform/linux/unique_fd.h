@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace ombrel::platform {
@@ -28,6 +30,12 @@ class UniqueFd {
   void reset() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+  }
+  // Closes now and reports what close() says (a late write failure).
+  std::error_code close() {
+    const int fd = std::exchange(fd_, -1);
+    if (fd < 0 || ::close(fd) == 0) return {};
+    return {errno, std::generic_category()};
   }
 
  private:

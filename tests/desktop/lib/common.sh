@@ -36,7 +36,7 @@ wait_for() {
 }
 
 # Starts Ombrel as copy $1 (logs in $T/$1.out and $T/$1.err) with the rest
-# of the arguments; sets PID and PORT.
+# of the arguments; sets PID, PORT and KEY (the API key from the address).
 start_ombrel() {
   local name=$1
   shift
@@ -45,10 +45,11 @@ start_ombrel() {
   PIDS+=("$PID")
   wait_for "grep -qs 'Ombrel is serving at' '$T/$name.out'" 30 || fail "$name did not start its server"
   PORT=$(sed -n 's|.*http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$T/$name.out" | head -n 1)
+  KEY=$(sed -n 's|.*http://127.0.0.1:[0-9]*/?key=\([0-9a-f]*\).*|\1|p' "$T/$name.out" | head -n 1)
 }
 
-api_get() { curl -sS --max-time 30 "http://127.0.0.1:$PORT$1"; }
-api_post() { curl -sS --max-time 30 -X POST -d '' "http://127.0.0.1:$PORT$1"; }
+api_get() { curl -sS --max-time 30 -H "X-Ombrel-Key: $KEY" "http://127.0.0.1:$PORT$1"; }
+api_post() { curl -sS --max-time 30 -H "X-Ombrel-Key: $KEY" -X POST -d '' "http://127.0.0.1:$PORT$1"; }
 
 alive() { kill -0 "$1" 2>/dev/null; }
 main_windows() { xdotool search --onlyvisible --name '^Ombrel$' 2>/dev/null | wc -l; }
