@@ -7,11 +7,10 @@ import { gselAll, gselWatch } from './ui/gel-select.js';
 import { initDialogs } from './ui/dialogs.js';
 import { installMenuListeners } from './ui/menu.js';
 import { initDocumentCore } from './core/studio.js';
-import { installTestHandle } from './core/test-handle.js';
+import { installTestHandle } from './test-handle.js';
 import { initBrushes } from './paint/brush-engine.js';
 import { bindViewport } from './paint/input.js';
 import { startOverlay } from './paint/overlay.js';
-import { initSelection } from './paint/selection.js';
 import { initWorkflow, addToGalleryButton, bindGalleryHeader, bindNameField } from './ui/workflow-start.js';
 import { loadGallery } from './ui/gallery.js';
 import { desktopBridge } from './ui/desktop-bridge.js';
@@ -48,7 +47,6 @@ export function boot() {
   bindViewport();
   // The overlay over the viewport: outlines, guides, cursor and the marching ants.
   startOverlay();
-  initSelection();
   // The tool pill, toolbar and panels around the canvas.
   bindWorkspace();
   // The menu bar and the page's keys.

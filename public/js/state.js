@@ -23,8 +23,8 @@ export const state = {
   dirty: false,         // unsaved changes
   livePreview: null,    // {id, draw(ctx)} while an edit of one layer is previewed
   sel: null,            // the selection (paint/selection), not part of history
-  busyStroke: false,    // a press of the current tool is in progress
-  toolState: null,      // the current tool's state for this press
+  busyStroke: false,    // a press of the current tool is in progress (written by paint/input.js only)
+  toolState: null,      // the press state the current tool's down returned (paint/input.js only)
   tool: 'brush',        // the current tool id
   color: '#1b2330',     // main colour
   bgColor: '#ffffff',   // second colour
@@ -94,46 +94,6 @@ export const work = {
   scratchASize: '',   // the document size scratchA was filled at
 };
 
-// Functions run after every history push and when a layer is made active.
-export const afterChangeHooks = [];
-
-// Late-bound hook points that later modules fill in. The document core calls
-// them without knowing who provides them; the defaults do nothing.
-export const hooks = {
-  // true while a tool is drawing: undo and redo are ignored then
-  strokeInProgress: () => state.busyStroke,
-  // cancels a free transform in progress and returns true, else false
-  cancelTransform: () => false,
-  // redraws the layer panel
-  renderLayers: () => {},
-  // refreshes the layer thumbnails (120 ms after the last call)
-  updateThumbs: () => {},
-  // drops the selection
-  dropSelection: () => { state.sel = null; },
-  // redraws the overlay canvas over the viewport
-  drawOverlay: () => {},
-  // sizes the overlay canvas to the viewport
-  sizeOverlay: () => {},
-  // selects the current tool again when a document enters the studio
-  reselectTool: () => {},
-  // starts a new assistant conversation for a new document
-  newConversation: () => {},
-  // puts a project name at the front of the recent list
-  addRecentFile: () => {},
-  // rebuilds the tool-options strip (after a selection change with Move or Select)
-  buildToolOptions: () => {},
-  // the colour panel's setColor(hex) and addRecent(colour); until it is there the
-  // tools change state.color and state.recent themselves (paint/tools/paint-into.js)
-  setColor: null,
-  addRecent: null,
-  // sets the viewport's pointer shape for the current tool (after drag-panning ends)
-  setCursor: () => {},
-  // commits a free transform in progress (leaving the Transform tool, making another layer active)
-  commitTransform: () => {},
-  // opens the brush settings dialog of a preset
-  openBrushSettings: () => {},
-};
-
 // Painting: brush presets, symmetry, snapping and the pointer routing
 // (paint/brush-engine.js, paint/input.js).
 export const paint = {
@@ -195,10 +155,6 @@ export const opt = {
 
 // The overlay over the viewport (paint/overlay.js): the marching-ants phase 0..15.
 export const overlay = { antsOffset: 0 };
-
-// Functions (ctx, px) that draw on the overlay in document space after its own drawing;
-// px is one screen pixel in document units (the transform tool draws its frame here).
-export const overlayHooks = [];
 
 // The workspace panels (ui/): the picker's own HSV and style, the triangle's
 // angle, the palettes, the hidden panels and the collapsed brush groups.

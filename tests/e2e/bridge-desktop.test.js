@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startHost, makeHome, launchBrowser, openPage, saveShot, slug, HOST_BIN } from './helpers.js';
+import { startHost, makeHome, launchBrowser, openPage, saveShot, slug, testURL, HOST_BIN } from './helpers.js';
 
 let browser = null;
 const hosts = [];
@@ -36,7 +36,7 @@ function bridgeTest(name, { setup = () => [], route = null } = {}, fn) {
     try {
       if (route) await route(page);
       const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 15000 });
-      await page.goto(host.url);
+      await page.goto(testURL(host.url));
       await booted;
       await fn(page, host, dirs);
       assert.deepEqual(page.errors, []);
@@ -241,7 +241,7 @@ test('in an ordinary browser (no desktop answer) the bridge does not start', asy
   await page.route('**/api/app/info', (r) => r.fulfill({ status: 404, contentType: 'application/json', body: '{"error":"not found"}' }));
   page.on('request', (r) => { if (r.url().includes('/api/app/events')) polls += 1; });
   const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
-  await page.goto(host.url);
+  await page.goto(testURL(host.url));
   await booted;
   await page.waitForTimeout(800);
   assert.equal(polls, 0);

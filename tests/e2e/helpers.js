@@ -118,14 +118,22 @@ export function collectErrors(page) {
   return errors;
 }
 
+// The page's address with the query parameter that makes the page install
+// its read-only test handle (window.__ombrel); other parameters are kept.
+export function testURL(url) {
+  const u = new URL(url);
+  u.searchParams.set('test-handle', '');
+  return u.href;
+}
+
 // A new page in a new browser context (its own storage), errors collected,
-// opened at url and waiting until the page has booted.
+// opened at url (with the test handle) and waiting until the page has booted.
 export async function openPage(browser, url, { viewport = { width: 1400, height: 860 }, colorScheme = 'light', waitBoot = true } = {}) {
   const context = await browser.newContext({ viewport, colorScheme });
   const page = await context.newPage();
   collectErrors(page);
   if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 15000 });
-  if (url) await page.goto(url);
+  if (url) await page.goto(testURL(url));
   if (waitBoot && url) await page.booted;
   return page;
 }

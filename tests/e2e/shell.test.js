@@ -3,7 +3,7 @@
 // review screenshots of the gallery and the studio in both themes.
 
 import assert from 'node:assert/strict';
-import { e2eSuite, saveShot, screenPixel, pen, canvasPixels, pixelAt } from './helpers.js';
+import { e2eSuite, saveShot, screenPixel, pen, canvasPixels, pixelAt, testURL } from './helpers.js';
 
 const s = e2eSuite();
 
@@ -57,11 +57,21 @@ s.test('the page boots clean with the whole skeleton', async (page) => {
   assert.equal(iconLoaded, true);
 });
 
+s.test('the test handle exists only in a page the tests opened, and it is read-only', async (page) => {
+  assert.equal(await page.evaluate(() => typeof window.__ombrel), 'object');
+  assert.equal(await page.evaluate(() => { try { window.__ombrel = 1; } catch { /* strict */ } return typeof window.__ombrel; }), 'object');
+  // The page the artist gets: same host, no test parameter.
+  const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
+  await page.goto(s.host.url);
+  await booted;
+  assert.equal(await page.evaluate(() => '__ombrel' in window), false);
+});
+
 s.test('the system dark preference applies until the artist chooses, and the choice survives a reload', async (page) => {
   await page.goto('about:blank');
   await page.emulateMedia({ colorScheme: 'dark' });
   const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
-  await page.goto(s.host.url);
+  await page.goto(testURL(s.host.url));
   await booted;
   const mode = () => page.evaluate(() => document.body.dataset.mode);
   assert.equal(await mode(), 'dark');
@@ -325,7 +335,7 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
   // The page's clock moves only when the test says so, to time the preview exactly.
   await page.clock.install();
   const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
-  await page.goto(s.host.url);
+  await page.goto(testURL(s.host.url));
   await booted;
   await page.clock.pauseAt(Date.now() + 1000);
   await inPage(page, ({ form }) => {
@@ -457,7 +467,7 @@ s.test('the toast stays above open dialogs, 34 px above the bottom', async (page
 s.test('the toast keeps 2600 ms unless given, and a new message restarts the time', async (page) => {
   await page.clock.install();
   const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
-  await page.goto(s.host.url);
+  await page.goto(testURL(s.host.url));
   await booted;
   await page.clock.pauseAt(Date.now() + 1000);   // time moves only when the test says so
   const showing = () => page.evaluate(() => document.getElementById('toast').classList.contains('show'));

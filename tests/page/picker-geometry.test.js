@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as G from '../../public/js/ui/picker-geometry.js';
-import { hsvKeepingHue, parseHexField, colourFromFields, channelValue, withRecent } from '../../public/js/ui/colour-model.js';
+import { hsvKeepingHue, parseHexField, colourFromFields, channelValue } from '../../public/js/ui/colour-model.js';
 
 const close = (a, b, eps, msg) => assert.ok(Math.abs(a - b) <= eps, `${msg}: ${a} vs ${b}`);
 
@@ -122,18 +122,4 @@ test('RGB fields: empty or junk is 0, clamped and rounded', () => {
   const cases = [['', 0], ['x', 0], ['300', 255], ['-5', 0], ['12.5', 13], [' 7 ', 7]];
   for (const [text, want] of cases) assert.equal(channelValue(text), want, text);
   assert.equal(colourFromFields('255', '', '136.2'), '#ff0088');
-});
-
-test('recent colours: first stays put, repeats move up, ten at most', () => {
-  let list = [];
-  list = withRecent(list, '#111111');
-  const same = withRecent(list, '#111111');
-  assert.equal(same, list, 'the same list when already first');
-  list = withRecent(list, '#222222');
-  list = withRecent(list, '#111111');
-  assert.deepEqual(list, ['#111111', '#222222']);
-  for (let i = 0; i < 10; i++) list = withRecent(list, `#0000${String(i).padStart(2, '0')}`);
-  assert.equal(list.length, 10);
-  assert.equal(list[0], '#000009');
-  assert.ok(!list.includes('#222222') && !list.includes('#111111'), 'the oldest were pushed out');
 });

@@ -1,7 +1,9 @@
 // Carrying out the assistant's edit ops on the open document as one history
 // entry: layer references, the AI target layer, the selection clip and every
 // op. Coordinates are document pixels.
-import { state, hooks } from '../state.js';
+import { state } from '../state.js';
+import { emit } from '../core/signals.js';
+import { setMain } from '../core/colour-state.js';
 import { makeLayer, cv } from '../core/document.js';
 import { newCanvas } from '../core/canvas.js';
 import { snapshot, pushHist } from '../core/history.js';
@@ -25,13 +27,6 @@ export function layerBBox(layer) {
   const ctx = small.getContext('2d', { willReadFrequently: true });
   ctx.drawImage(c, 0, 0, doc.width * s, doc.height * s);
   return contentBoxText(ctx.getImageData(0, 0, w, h).data, w, h, s);
-}
-
-// Sets the main colour through the colour panel when it is there.
-function setMainColour(hex) {
-  const c = hex.toLowerCase();
-  if (hooks.setColor) hooks.setColor(c);
-  else state.color = c;
 }
 
 // A layer's drawing context, reset and, when `clip`, clipped to the selection.
@@ -197,7 +192,7 @@ class OpsRun {
   }
 
   set_color(op) {
-    if (isHexColour(op.color)) setMainColour(op.color);
+    if (isHexColour(op.color)) setMain(op.color);
   }
 }
 
@@ -224,8 +219,8 @@ export async function applyClaudeOps(ops, request, useSelection) {
     }
   }
   const entry = pushHist({ t: 'doc', before, after: snapshot(true) });
-  hooks.renderLayers();
-  hooks.updateThumbs();
+  emit('layers');
+  emit('pixels');
   requestRender();
   if (skipped.length) console.warn('Claude ops skipped:', skipped);
   return { done, skipped, entry };

@@ -1,7 +1,8 @@
 // The assistant drawer: status chip, connect box, chat log, options, ready-made
 // requests and the request box; sending a request with the picture and the
 // context text, and handling Claude's answer.
-import { state, hist, hooks } from '../state.js';
+import { state, hist } from '../state.js';
+import { on } from '../core/signals.js';
 import { api, postJSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
 import { flatten } from '../core/render.js';
@@ -242,7 +243,7 @@ export function bindClaude() {
   const d = globalThis.document;
   if (!$('claudeDrawer') || !$('claudeLog')) return;
   if (!state.chatId) state.chatId = newChatId();
-  hooks.newConversation = newConversation;
+  on('studio', newConversation);
   const btn = $('claudeBtn');
   if (btn) {
     btn.title = 'Ask Claude to change your art';

@@ -1,10 +1,9 @@
 // The open document and its layers: layer records, their canvases (found by
 // id, never replaced while the document is open), the active layer, the
-// unsaved mark and the after-change hooks.
-import { state, canvases, afterChangeHooks } from '../state.js';
+// unsaved mark.
+import { state, canvases } from '../state.js';
 import { newCanvas } from './canvas.js';
-
-export { afterChangeHooks };
+import { emit } from './signals.js';
 
 // Layer canvases are read back by history after every edit.
 export const LAYER_CANVAS_OPTS = { willReadFrequently: true };
@@ -60,10 +59,9 @@ export function resetDocument(name, width, height, savedName = null) {
   return state.doc;
 }
 
-// Writes the save-state label of the document tab.
+// Tells the page the save state of the open document ("• unsaved", "Saved"...).
 export function setSaveState(text) {
-  const el = globalThis.document?.getElementById('saveState');
-  if (el) el.textContent = text;
+  emit('save-state', text);
 }
 
 // Marks the open document as changed and says so in the document tab.
@@ -73,14 +71,7 @@ export function markDirty() {
   setSaveState('• unsaved');
 }
 
-// Runs the after-change hooks in order. One failing hook does not stop the
-// others or the edit that ran them.
+// Tells the page that the document changed or another layer became active.
 export function afterChange() {
-  for (const fn of afterChangeHooks) {
-    try {
-      fn();
-    } catch (err) {
-      console.error('after-change hook failed', err);
-    }
-  }
+  emit('change');
 }

@@ -2,7 +2,8 @@
 // pxOp or pushHist. Pixel entries keep only the tiles an edit changed (see
 // tiles.js); document entries keep layer records and, when deep, the
 // changed tiles of layers that kept their size and whole copies of the rest.
-import { state, canvases, hist, prefs, hooks } from '../state.js';
+import { state, canvases, hist, prefs } from '../state.js';
+import { emit } from './signals.js';
 import { copyCanvas } from './canvas.js';
 import { toast } from './toast.js';
 import { cv, copyLayer, layerCanvas, markDirty, afterChange, LAYER_CANVAS_OPTS } from './document.js';
@@ -159,7 +160,7 @@ export function restore(snap) {
   }
   if (sizeChanged) {
     sizeWorkCanvases();
-    hooks.dropSelection();
+    dropSelection();
     fitView();
   }
 }
@@ -186,27 +187,28 @@ export function applyEntry(entry, dir) {
   for (const t of entry.tiles) ctx.putImageData(new ImageData(t[side], t.w, t.h), t.x, t.y);
 }
 
-// Enables the toolbar's undo and redo buttons only when their stack has entries.
-export function updateUndoUI() {
-  const d = globalThis.document;
-  if (!d) return;
-  const u = d.getElementById('undoBtn');
-  const r = d.getElementById('redoBtn');
-  if (u) u.disabled = hist.undo.length === 0;
-  if (r) r.disabled = hist.redo.length === 0;
+// Tells the page that the undo or redo stack changed.
+function historyChanged() {
+  emit('history');
 }
 
 // Pushes an entry: trims undo to prefs.undoMax, empties redo, marks the
-// document changed and runs the after-change hooks. Pixel entries built with
+// document changed and emits "change". Pixel entries built with
 // whole copies are cut down to their changed tiles first.
 export function pushHist(entry) {
   const e = entry.t === 'px' ? compactPixelEntry(entry) : compactDocEntry(entry);
   e.bytes = entryBytes(e);
   pushEntry(hist, e, prefs.undoMax);
   markDirty();
-  updateUndoUI();
+  historyChanged();
   afterChange();
   return e;
+}
+
+// Drops the selection (a document of another size, a new document).
+export function dropSelection() {
+  state.sel = null;
+  emit('selection');
 }
 
 // Runs fn (which changes doc and, when deep, pixels of any layers) between
@@ -219,7 +221,7 @@ export function docOp(deep, fn) {
     fn();
   } catch (err) {
     restore(before);
-    hooks.renderLayers();
+    emit('layers');
     requestRender();
     throw err;
   }
@@ -230,7 +232,7 @@ export function docOp(deep, fn) {
     after.live = true;
   }
   const e = pushHist({ t: 'doc', before, after });
-  hooks.renderLayers();
+  emit('layers');
   requestRender();
   return e;
 }
@@ -267,37 +269,35 @@ export function pxOp(layer, fn, rect = null, { clip = true } = {}) {
   const tiles = r ? diffTiles(before.data, ctx.getImageData(r.x, r.y, r.w, r.h).data, r.w, r.h, r) : [];
   const e = pushHist({ t: 'px', id: layer.id, bw: c.width, bh: c.height, aw: c.width, ah: c.height, tiles, whole: null });
   requestRender();
-  hooks.updateThumbs();
+  emit('pixels');
   return e;
 }
 
-// Takes back the newest entry. Ignored while a stroke is in progress; while a
-// free transform is in progress it only cancels that transform.
+// Takes back the newest entry. Ignored while a stroke is in progress.
 export function undo() {
-  if (!state.doc || hooks.strokeInProgress()) return;
-  if (hooks.cancelTransform()) return;
+  if (!state.doc || state.busyStroke) return;
   if (!stepBack(hist, applyEntry)) return;
   afterStep('Undo');
 }
 
 // Applies the newest taken-back entry again.
 export function redo() {
-  if (!state.doc || hooks.strokeInProgress()) return;
+  if (!state.doc || state.busyStroke) return;
   if (!stepForward(hist, applyEntry)) return;
   afterStep('Redo');
 }
 
-// What undo and redo do after moving an entry (no after-change hooks).
+// What undo and redo do after moving an entry (no "change" signal).
 function afterStep(label) {
   markDirty();
-  hooks.renderLayers();
+  emit('layers');
   requestRender();
-  updateUndoUI();
+  historyChanged();
   toast(label, 900);
 }
 
 // Empties both stacks (a document entering the studio) and updates the buttons.
 export function clearHistory() {
   clearStacks(hist);
-  updateUndoUI();
+  historyChanged();
 }

@@ -1,6 +1,7 @@
 // Project files: writing the open document as the project text, building a
 // document from a read project, and making a new document.
-import { state, anim, hooks } from '../state.js';
+import { state, anim } from '../state.js';
+import { emit } from './signals.js';
 import { newCanvas } from './canvas.js';
 import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
 import { flatten } from './render.js';
@@ -76,7 +77,7 @@ export async function loadDocData(data, name, savedName = null) {
   enterStudio();
   state.dirty = savedName === null;
   setSaveState(savedName === null ? '• not saved yet' : '');
-  if (savedName !== null) hooks.addRecentFile(savedName);
+  if (savedName !== null) emit('project-opened', savedName);
   return doc;
 }
 

@@ -1,7 +1,8 @@
 // Compositing: the work canvases, the live preview of one layer, the layer
 // stack drawn with opacity, blend modes and clipping groups, the flattened
 // picture, and on-screen renders coalesced to one per display frame.
-import { state, prefs, anim, work, hooks, hist } from '../state.js';
+import { state, prefs, anim, work, hist } from '../state.js';
+import { emit } from './signals.js';
 import { newCanvas } from './canvas.js';
 import { cv } from './document.js';
 import { compositePlan, compositeOpFor } from './composite-plan.js';
@@ -186,7 +187,7 @@ export function render() {
   if (!view) return;
   compositeTo(view.getContext('2d'), { display: true });
   state.renderCount += 1;
-  hooks.drawOverlay();
+  emit('overlay');
   scheduleNav();
 }
 

@@ -2,7 +2,8 @@
 // scales, rotates and mirrors the stage element as a whole (never
 // recompositing) and turns screen points back into document points.
 // Screen points are CSS pixels from the viewport's top-left corner.
-import { state, view, work, hooks, input } from '../state.js';
+import { state, view, work, input } from '../state.js';
+import { emit } from './signals.js';
 import {
   MIN_SCALE, MAX_SCALE, clamp, viewMatrix, screenToDocPoint, anchorPoint, fitScale,
   rotationLabel, zoomLabel, wheelAction, gestureStart, gestureMove,
@@ -36,7 +37,7 @@ export function applyView() {
   if (rotBtn) rotBtn.textContent = rotationLabel(view.rot);
   const canvas = work.view || el('view');
   if (canvas) canvas.style.imageRendering = view.scale > 2.5 ? 'pixelated' : 'auto';
-  hooks.drawOverlay();
+  emit('overlay');
   scheduleNav();
 }
 

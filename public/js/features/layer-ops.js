@@ -1,6 +1,7 @@
 // Layer commands of the Layer panel, the Layer menu and the assistant: each
 // changes the document through docOp or pxOp, so each is one undo step.
-import { state, hooks } from '../state.js';
+import { state } from '../state.js';
+import { emit } from '../core/signals.js';
 import { makeLayer, cv, active, afterChange } from '../core/document.js';
 import { docOp, pxOp } from '../core/history.js';
 import { requestRender } from '../core/render.js';
@@ -27,18 +28,17 @@ export function blendLabel(blend) {
   return blend.split('-').map((w) => w.charAt(0).toUpperCase() + w.slice(1)).join(' ');
 }
 
-// Makes the layer at an index active (clamped): commits a transform first,
-// redraws the panel and the picture, runs the after-change hooks.
+// Makes the layer at an index active (clamped): redraws the panel and the
+// picture and emits "change".
 export function setActiveLayer(index) {
   const doc = state.doc;
   if (!doc || !doc.layers.length) return;
-  hooks.commitTransform();
   const next = Math.max(0, Math.min(doc.layers.length - 1, Math.round(Number(index) || 0)));
   // The same row again changes nothing; rebuilding the rows here would also
   // swallow the second click of a double click (rename).
   if (next === doc.active) return;
   doc.active = next;
-  hooks.renderLayers();
+  emit('layers');
   requestRender();
   afterChange();
 }

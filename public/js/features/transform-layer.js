@@ -2,7 +2,8 @@
 // (document pixels; positive degrees turn clockwise on screen since y grows
 // downwards). Used by the assistant's "transform" op, the Layer menu, the Move
 // tool's arrow nudges, the alignment commands and Flip canvas.
-import { state, hooks } from '../state.js';
+import { state } from '../state.js';
+import { emit } from '../core/signals.js';
 import { cv } from '../core/document.js';
 import { copyCanvas } from '../core/canvas.js';
 import { pxOp } from '../core/history.js';
@@ -75,6 +76,6 @@ export function transformLayer(layer, transform, record = true) {
   if (record) return pxOp(layer, () => drawTransformed(c, transform));
   drawTransformed(c, transform);
   requestRender();
-  hooks.updateThumbs();
+  emit('pixels');
   return null;
 }

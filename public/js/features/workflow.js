@@ -1,7 +1,7 @@
 // The life of the open document around the projects folder: save, Save as,
 // Download a copy, opening stored projects and picked files, the recent
 // list, the one-minute autosave with backups and the before-unload guard.
-import { state, hooks, settings } from '../state.js';
+import { state, settings } from '../state.js';
 import { api, postJSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
 import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
@@ -193,9 +193,8 @@ function pictureDocument(img, base) {
 }
 
 // Opens a file the artist picked: a ".brv" project as an unsaved document,
-// or a picture as a new document (or as a new layer with asLayer, once the
-// import feature provides it). Failures leave the open document as it was.
-export async function loadFile(file, asLayer = false) {
+// or a picture as a new document. Failures leave the open document as it was.
+export async function loadFile(file) {
   if (!file) return false;
   const base = fileBase(file.name);
   try {
@@ -206,10 +205,6 @@ export async function loadFile(file, asLayer = false) {
       return true;
     }
     const img = await decodePicture(file);
-    if (asLayer && state.doc && hooks.importLayer) {
-      hooks.importLayer(img, base);
-      return true;
-    }
     if (!(await confirmLeave())) return false;
     pictureDocument(img, base);
     return true;
@@ -254,7 +249,7 @@ export function recentMenuEntries() {
 export function autosaveTick() {
   const doc = state.doc;
   if (!doc || !state.dirty || !settings.autosave || doc.savedName === null) return null;
-  if (hooks.strokeInProgress() || state.saving) return null;
+  if (state.busyStroke || state.saving) return null;
   return saveDoc(true, true);
 }
 

@@ -2,7 +2,9 @@
 // coalesced samples, the pressure curve, gestures and panning, the press
 // decision, and the hand-over to the current tool (whose freehand strokes
 // then run snapping and the stabilizer, see freehand.js).
-import { state, prefs, paint, input, hooks } from '../state.js';
+import { state, prefs, paint, input } from '../state.js';
+import { drawOverlay } from './overlay.js';
+import { setCursor } from './viewport-cursor.js';
 import { screenToDoc, vpPoint, startPan, movePan, endPan, startGesture, moveGesture, endGesture } from '../core/view.js';
 import { requestRender } from '../core/render.js';
 import { undo, redo } from '../core/history.js';
@@ -96,7 +98,7 @@ function straightLine(p, e) {
   state.busyStroke = false;
   if (state.toolState && tool.up) tool.up(p, e);
   state.toolState = null;
-  hooks.drawOverlay();
+  drawOverlay();
 }
 
 // Pointer down on the viewport.
@@ -175,7 +177,7 @@ export function onPointerMove(e) {
   } else if (!state.busyStroke && tool && tool.hover) {
     tool.hover(evPoint(e), e);
   }
-  hooks.drawOverlay();
+  drawOverlay();
 }
 
 // Pointer up on the viewport.
@@ -197,7 +199,7 @@ export function onPointerUp(e) {
   }
   if (input.pan) {
     endPan();
-    hooks.setCursor();
+    setCursor();
     return;
   }
   if (input.snapDrag && input.snapDrag.id === e.pointerId) {
@@ -215,7 +217,7 @@ export function onPointerUp(e) {
     const p = press ? { ...eventPlace(e), pr: press.current() } : evPoint(e);
     if (state.toolState && tool && tool.up) tool.up(p, e);
     state.toolState = null;
-    hooks.drawOverlay();
+    drawOverlay();
   }
 }
 
@@ -232,7 +234,7 @@ export function onPointerCancel(e) {
 // Pointer left the viewport: no brush cursor.
 export function onPointerLeave() {
   input.lastScreen = null;
-  hooks.drawOverlay();
+  drawOverlay();
 }
 
 // Installs the pointer handlers on the viewport.

@@ -1,15 +1,14 @@
 // The overlay canvas over the viewport: grid, symmetry and snap guides, the selection being
 // drawn, the select-pen stroke, the selection outline (marching ants for path selections, the
-// striped edge bitmap for mask selections), the gradient line, the hooks of other tools, and
-// the brush cursor. It never touches the document and keeps no picture between redraws.
+// striped edge bitmap for mask selections), the gradient line, the marks of other tools
+// (signal "overlay-draw"), and the brush cursor. It never touches the document and keeps no picture between redraws.
 import {
-  state, prefs, view, paint, input, work, overlay, overlayHooks, hooks,
+  state, prefs, view, paint, input, work, overlay,
 } from '../state.js';
+import { on, emit } from '../core/signals.js';
 import { ts } from './brush-engine.js';
 import { viewMatrix } from '../core/view-math.js';
 import { spanBox } from './tools/select.js';
-
-export { overlayHooks };
 
 // Ants step every 110 ms; the dash pattern repeats every 16 phases.
 export const ANTS_MS = 110;
@@ -211,15 +210,9 @@ export function drawOverlay() {
     ctx.lineWidth = 2 * px;
     ctx.stroke();
   }
-  for (const fn of overlayHooks) {
-    ctx.save();
-    try {
-      fn(ctx, px);
-    } catch (err) {
-      console.error('overlay hook failed', err);
-    }
-    ctx.restore();
-  }
+  ctx.save();
+  emit('overlay-draw', { ctx, px });
+  ctx.restore();
   ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   drawCursor(ctx);
 }
@@ -245,10 +238,12 @@ export function antsTick() {
   drawOverlay();
 }
 
-// Connects the overlay to the page: the document core's hooks, window resizes and the ants timer.
+// Connects the overlay to the page: the signals that change what it shows,
+// window and viewport resizes, and the ants timer.
 export function startOverlay() {
-  hooks.drawOverlay = drawOverlay;
-  hooks.sizeOverlay = resizeOverlay;
+  on('overlay', drawOverlay);
+  on('selection', drawOverlay);
+  on('viewport', resizeOverlay);
   globalThis.addEventListener?.('resize', resizeOverlay);
   const vp = globalThis.document?.getElementById('viewport');
   if (vp && globalThis.ResizeObserver) new ResizeObserver(() => resizeOverlay()).observe(vp);

@@ -2,7 +2,8 @@
 // selection whose path is made of one-pixel-high row runs and which carries a striped edge
 // bitmap. Every change replaces the whole record in state.sel, so a cached mask never
 // outlives its path. The selection is not part of history.
-import { state, hooks } from '../state.js';
+import { state } from '../state.js';
+import { emit } from '../core/signals.js';
 import { newCanvas, copyCanvas } from '../core/canvas.js';
 import { toast } from '../core/toast.js';
 import { active, cv } from '../core/document.js';
@@ -29,11 +30,10 @@ function blankMask() {
   return newCanvas(w, h, MASK_OPTS);
 }
 
-// After every change of the selection: redraw the overlay and rebuild the tool options
-// of the tools whose options show the selection (Move and Select).
+// After every change of the selection: the overlay redraws, the options of
+// Move and Select follow (signal "selection").
 export function afterSelChange() {
-  hooks.drawOverlay();
-  if (state.tool === 'move' || state.tool === 'select') hooks.buildToolOptions?.();
+  emit('selection');
 }
 
 // Replaces the selection record (null for none) and tells the page.
@@ -204,11 +204,6 @@ export function movedSel(s, dx, dy) {
     out.edgeDy = (s.edgeDy || 0) + dy;
   }
   return out;
-}
-
-// Lets the document core drop the selection the usual way (redraw, tool options).
-export function initSelection() {
-  hooks.dropSelection = deselect;
 }
 
 // Puts a selection record back as it was (the move tool's cancel); null removes it.

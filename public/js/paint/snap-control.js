@@ -1,5 +1,6 @@
 // Snap settings as the toolbar, the Snap menu and Shift+Alt on the canvas change them.
-import { paint, hooks } from '../state.js';
+import { paint } from '../state.js';
+import { drawOverlay } from './overlay.js';
 import { toast } from '../core/toast.js';
 import { openForm } from '../ui/form-dialog.js';
 import { SNAP_MODES } from './snap.js';
@@ -11,7 +12,7 @@ const ANGLE_MODES = new Set(['parallel', 'crisscross']);
 export function setSnap(mode) {
   if (!SNAP_MODES.some(([m]) => m === mode)) return;
   paint.snap = mode;
-  hooks.drawOverlay();
+  drawOverlay();
   if (ANGLE_MODES.has(mode)) toast('Snap ▸ Set angle… changes the direction (or Shift+Alt drag on the canvas)');
   else if (mode !== 'off') toast('Shift+Alt+click on the canvas moves the centre');
 }
@@ -20,13 +21,13 @@ export function setSnap(mode) {
 export function setSnapFrom(p) {
   paint.snapCenter = { x: p.x, y: p.y };
   toast('Snap centre set');
-  hooks.drawOverlay();
+  drawOverlay();
 }
 
 // Puts the snap centre back in the middle of the canvas.
 export function centreSnap() {
   paint.snapCenter = null;
-  hooks.drawOverlay();
+  drawOverlay();
 }
 
 // Ends a Shift+Alt drag: in the angle modes, a drag beyond 4 document pixels sets the angle.
@@ -35,7 +36,7 @@ export function snapDragEnd(a, b) {
   if (Math.hypot(b.x - a.x, b.y - a.y) <= 4) return;
   const r = snapAngleOf(Math.atan2(b.y - a.y, b.x - a.x));
   paint.snapAngle = r.angle;
-  hooks.drawOverlay();
+  drawOverlay();
   toast(r.label);
 }
 
@@ -46,7 +47,7 @@ export function snapAngleDialog() {
     const n = Number(v);
     if (!Number.isFinite(n)) return;
     paint.snapAngle = (Math.max(0, Math.min(180, n)) * Math.PI) / 180;
-    hooks.drawOverlay();
+    drawOverlay();
   };
   const dlg = openForm({
     title: 'Snap angle',

@@ -1,6 +1,6 @@
 // The Brush Preview and Brush panels: the S-shaped sample stroke, the grouped
 // and searchable preset list, and new / settings / delete.
-import { state, paint, ui, hooks } from '../state.js';
+import { state, paint, ui } from '../state.js';
 import { Stroke, noMirror, aaFor, saveBrushes } from '../paint/brush-engine.js';
 import { groupTag } from '../paint/brushes.js';
 import { escapeHTML } from '../core/colour.js';
@@ -61,7 +61,7 @@ export function renderBrushList() {
         + `<span class="brush-tag" style="background:${groupTag(b.group)}"></span>`
         + `<span class="brush-size">${escapeHTML(String(b.size))}</span>`
         + `<span class="brush-name">${escapeHTML(b.name)}</span>`
-        + `<button type="button" class="brush-gear" title="Brush settings">${symbolSVG('gear', 14)}</button></div>`);
+        + `<button type="button" class="brush-gear" title="Brush settings" disabled>${symbolSVG('gear', 14)}</button></div>`);
     }
   }
   list.innerHTML = html.join('');
@@ -87,7 +87,7 @@ export function toggleGroup(name) {
   renderBrushList();
 }
 
-// "＋": a copy of the selected preset in the Custom group, selected, its settings opened.
+// "＋": a copy of the selected preset in the Custom group, selected.
 export function newBrush() {
   const src = paint.brush;
   if (!src) return;
@@ -103,7 +103,6 @@ export function newBrush() {
     if (s) writeCollapsed(s, ui.collapsed);
   }
   selectBrush(copy.id);
-  hooks.openBrushSettings(copy);
 }
 
 // "🗑": removes the selected preset after confirmation; nothing with one left.
@@ -139,7 +138,7 @@ export function bindBrushes() {
     const foot = d.createElement('div');
     foot.className = 'pfoot';
     foot.innerHTML = `<button type="button" class="icon-btn" id="brushNewBtn" title="New brush (a copy of this one)">${symbolSVG('plus')}</button>`
-      + `<button type="button" class="icon-btn" id="brushSetBtn" title="Brush settings">${symbolSVG('gear')}</button>`
+      + `<button type="button" class="icon-btn" id="brushSetBtn" title="Brush settings" disabled>${symbolSVG('gear')}</button>`
       + `<button type="button" class="icon-btn" id="brushDelBtn" title="Delete brush">${symbolSVG('trash')}</button>`;
     body.after(foot);
     const search = $('brushSearch');
@@ -151,10 +150,8 @@ export function bindBrushes() {
       const r = e.target.closest('.brush-row');
       if (!r) return;
       selectBrush(r.dataset.id);
-      if (e.target.closest('.brush-gear')) hooks.openBrushSettings(paint.brush);
     });
     $('brushNewBtn').addEventListener('click', newBrush);
-    $('brushSetBtn').addEventListener('click', () => { if (paint.brush) hooks.openBrushSettings(paint.brush); });
     $('brushDelBtn').addEventListener('click', deleteBrush);
   }
   syncBrushControl();

@@ -1,8 +1,6 @@
 // The colour panel's rules without the page: the picker's own HSV that keeps
-// the hue on greys, the hex and RGB fields, and the recent colours.
+// the hue on greys, and the hex and RGB fields.
 import { hexToRgb, rgbToHex, rgbToHsv } from '../core/colour.js';
-
-export const RECENT_MAX = 10;
 
 // The picker HSV {h, s, v} for a colour, keeping the previous hue when the
 // colour has no saturation or no value, and the previous saturation at value 0.
@@ -35,11 +33,4 @@ export function channelValue(text) {
 // The colour of the three RGB fields' texts.
 export function colourFromFields(r, g, b) {
   return rgbToHex(channelValue(r), channelValue(g), channelValue(b));
-}
-
-// The recent list after using a colour: unchanged when it is already first,
-// else the colour first, its older occurrence dropped, cut to ten.
-export function withRecent(list, colour) {
-  if (list[0] === colour) return list;
-  return [colour, ...list.filter((c) => c !== colour)].slice(0, RECENT_MAX);
 }

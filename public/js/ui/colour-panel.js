@@ -1,12 +1,13 @@
 // The Colour panel: the two colours and the transparent switch, RGB and hex
 // fields, the picker in three styles (wheel + square, wheel + triangle, bars)
 // and the recent colours. Geometry lives in picker-geometry.js.
-import { state, ui, hooks } from '../state.js';
+import { state, ui } from '../state.js';
+import { on } from '../core/signals.js';
+import { setMain, setTransparent, swapColours } from '../core/colour-state.js';
 import { hexToRgb, hsvToRgb, rgbToHex } from '../core/colour.js';
 import * as G from './picker-geometry.js';
-import { hsvKeepingHue, parseHexField, colourFromFields, withRecent } from './colour-model.js';
+import { hsvKeepingHue, parseHexField, colourFromFields } from './colour-model.js';
 import { markPaletteColor } from './palettes-panel.js';
-import { themeHooks } from './theme.js';
 
 const PICKER_KEY = 'ombrel.picker';
 const MODES = ['square', 'triangle', 'bars'];
@@ -184,15 +185,17 @@ export function drawPicker() {
   drawWheel();
 }
 
+// Set while the picker itself chooses the main colour: its HSV stays as dragged.
+let fromPicker = false;
+
 // Makes hex the main colour; the picker HSV follows unless fromHsv.
 export function setColor(hex, fromHsv = false) {
-  const c = String(hex).toLowerCase();
-  state.color = c;
-  if (!fromHsv) ui.hsv = hsvKeepingHue(c, ui.hsv);
-  if (state.transparentMode) setTransparent(false);
-  syncFields();
-  drawPicker();
-  markPaletteColor();
+  fromPicker = fromHsv;
+  try {
+    setMain(hex);
+  } finally {
+    fromPicker = false;
+  }
 }
 
 // Shows the main colour in the fields and swatches.
@@ -209,41 +212,29 @@ function syncFields() {
   if (second) second.style.background = state.bgColor;
 }
 
-// Makes hex the second colour.
-export function setBgColor(hex) {
-  state.bgColor = String(hex).toLowerCase();
-  syncFields();
-}
-
-// Swaps the two colours.
-export function swapColors() {
-  const old = state.color;
-  const next = state.bgColor;
-  state.bgColor = old;
-  setColor(next);
-}
-
-// Black main colour, white second colour.
-export function resetColors() {
-  state.bgColor = '#ffffff';
-  setColor('#000000');
-}
-
-// Turns the transparent-colour switch on or off and says so in the status bar.
-export function setTransparent(on) {
-  state.transparentMode = !!on;
+// Marks the transparent swatch or the main one and says so in the status bar.
+function showTransparent() {
   $('transSwatch')?.classList.toggle('marked', state.transparentMode);
   $('mainSwatch')?.classList.toggle('marked', !state.transparentMode);
   const mode = $('stMode');
   if (mode) mode.textContent = state.transparentMode ? 'Transparent colour (brushes erase)' : '';
 }
 
-// Puts a colour first in the recent row (the painting tools call this).
-export function addRecent(colour) {
-  const next = withRecent(state.recent, String(colour).toLowerCase());
-  if (next === state.recent) return;
-  state.recent.splice(0, state.recent.length, ...next);
-  renderRecent();
+// Follows a change of the colour state (signal "colour").
+function onColour(change) {
+  const part = change?.part;
+  if (part === 'main') {
+    if (!fromPicker) ui.hsv = hsvKeepingHue(state.color, ui.hsv);
+    syncFields();
+    drawPicker();
+    markPaletteColor();
+  } else if (part === 'second') {
+    syncFields();
+  } else if (part === 'transparent') {
+    showTransparent();
+  } else if (part === 'recent') {
+    renderRecent();
+  }
 }
 
 // Redraws the recent colours row.
@@ -387,15 +378,14 @@ export function bindColor() {
     if (e.key === 'Enter') hexCommit();
   });
   $('mainSwatch').addEventListener('click', () => setTransparent(false));
-  $('bgSwatch').addEventListener('click', swapColors);
+  $('bgSwatch').addEventListener('click', swapColours);
   $('transSwatch').addEventListener('click', () => setTransparent(!state.transparentMode));
   $('recentColors').addEventListener('click', (e) => {
     const b = e.target.closest('.recent-sw');
     if (b) setColor(b.dataset.color);
   });
-  hooks.setColor = (c) => setColor(c);
-  hooks.addRecent = addRecent;
-  themeHooks.push(() => drawPicker());
+  on('colour', onColour);
+  on('theme', () => drawPicker());
   ui.hsv = hsvKeepingHue(state.color, null);
   setPickerMode(ui.pickerMode);
   syncFields();

@@ -1,7 +1,7 @@
 // The page's side of the desktop program: a loop that waits on the host for
 // desktop events and handles them — a request to close the window (answered
 // through the Leave dialog) and project files opened from the desktop.
-import { state, hooks } from '../state.js';
+import { state } from '../state.js';
 import { setSaveState } from '../core/document.js';
 import { loadDocData } from '../core/project.js';
 import { toast } from '../core/toast.js';
@@ -50,7 +50,6 @@ export async function handleCloseRequest(ev) {
   if (closing || document.getElementById('leaveDialog')?.open) return;
   closing = true;
   try {
-    hooks.commitTransform?.();
     if (await confirmLeave()) await plainPost('/api/app/close-now');
   } finally {
     closing = false;

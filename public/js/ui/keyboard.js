@@ -1,14 +1,15 @@
 // The page's keys: shortcuts of the menu entries, the keys no menu carries
-// (Escape, Enter, Space, Tab, arrows, [ ], Backspace) and pasting a picture.
-import { state, input, hooks } from '../state.js';
+// (Escape, Space, Tab, arrows, [ ], Backspace).
+import { state, input } from '../state.js';
 import { active } from '../core/document.js';
 import { redo } from '../core/history.js';
 import { cancelTool } from '../paint/input.js';
+import { drawOverlay } from '../paint/overlay.js';
+import { setCursor } from '../paint/viewport-cursor.js';
 import { clearInsideSel } from '../paint/selection.js';
 import { needEditable } from '../paint/tools/editable.js';
 import { transformLayer } from '../features/transform-layer.js';
 import { clearLayer } from '../features/layer-ops.js';
-import { loadFile } from '../features/workflow.js';
 import { ts } from '../paint/brush-engine.js';
 import { closeMenus } from './menu.js';
 import { togglePanelsAll } from './panels.js';
@@ -39,18 +40,12 @@ export function keysForStudio(target) {
   return !!studio && !studio.classList.contains('hidden');
 }
 
-// Whether a free transform is in progress.
-function transforming() {
-  return state.tool === 'operation' && !!state.toolState;
-}
-
-// Escape: menus close, then a free transform or else the stroke is cancelled.
+// Escape: menus close and the press in progress is cancelled.
 function onEscape() {
   closeMenus();
-  if (hooks.cancelTransform()) return;
-  if (state.busyStroke || state.toolState) {
+  if (state.busyStroke) {
     cancelTool();
-    hooks.drawOverlay();
+    drawOverlay();
   }
 }
 
@@ -93,17 +88,12 @@ export function onKeyDown(e) {
   if (!keysForStudio(e.target)) return;
   const name = keyName(e);
   if (e.key === 'Escape') { onEscape(); return; }
-  if (e.key === 'Enter' && transforming()) {
-    e.preventDefault();
-    hooks.commitTransform();
-    return;
-  }
   if (e.key === ' ') {
     e.preventDefault();
     if (!input.spaceDown) {
       input.spaceDown = true;
-      hooks.setCursor();
-      hooks.drawOverlay();
+      setCursor();
+      drawOverlay();
     }
     return;
   }
@@ -147,20 +137,8 @@ export function onKeyDown(e) {
 export function onKeyUp(e) {
   if (e.key !== ' ' || !input.spaceDown) return;
   input.spaceDown = false;
-  hooks.setCursor();
-  hooks.drawOverlay();
-}
-
-// A paste into the studio: a picture on the clipboard becomes a new layer
-// (when picture import is there); anything else is left to the web view.
-export function onPaste(e) {
-  if (!keysForStudio(e.target) || !hooks.importLayer) return;
-  const items = [...(e.clipboardData?.items || [])];
-  const item = items.find((it) => it.kind === 'file' && it.type.startsWith('image/'));
-  const file = item && item.getAsFile();
-  if (!file) return;
-  e.preventDefault();
-  loadFile(file, true);
+  setCursor();
+  drawOverlay();
 }
 
 // Installs the key handlers on the page (once).
@@ -170,6 +148,5 @@ export function bindKeyboard() {
   d.body.dataset.keysBound = '1';
   d.addEventListener('keydown', onKeyDown);
   d.addEventListener('keyup', onKeyUp);
-  d.addEventListener('paste', onPaste);
   globalThis.addEventListener('blur', () => onKeyUp({ key: ' ' }));
 }

@@ -1,7 +1,8 @@
 // The Layer panel: the active layer's opacity, blending and switches, the
 // rows with thumbnails, eye, ⚙ and in-place rename, drag reordering, the
 // properties dialog and the foot buttons. The commands are features/layer-ops.js.
-import { state, prefs, ui, hooks } from '../state.js';
+import { state, prefs, ui } from '../state.js';
+import { on } from '../core/signals.js';
 import { cv } from '../core/document.js';
 import { snapshot, pushHist } from '../core/history.js';
 import { requestRender } from '../core/render.js';
@@ -273,7 +274,7 @@ export function bindLayerButtons() {
   });
   $('onlyActive').addEventListener('change', (e) => { prefs.onlyActive = e.target.checked; requestRender(); });
   bindList($('layerList'));
-  hooks.renderLayers = renderLayers;
-  hooks.updateThumbs = updateThumbs;
+  on('layers', renderLayers);
+  on('pixels', updateThumbs);
   renderLayers();
 }

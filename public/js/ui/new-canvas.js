@@ -1,7 +1,7 @@
 // The New canvas dialog: name, size presets, width and height, background.
-import { state, hooks } from '../state.js';
 import { newDoc } from '../core/project.js';
 import { openDialog } from './dialogs.js';
+import { setTool } from './tools-panel.js';
 import { canvasSide } from '../core/workflow-rules.js';
 
 // Canvas size presets, in the order the dialog shows them.
@@ -47,8 +47,7 @@ function createFromDialog() {
   const name = $('newName').value.trim() || 'Untitled artwork';
   newDoc(name, w, h, $('newBg').value);
   if (w <= PIXEL_ART_MAX && h <= PIXEL_ART_MAX) {
-    state.tool = 'dot';
-    hooks.reselectTool();
+    setTool('dot');
   }
 }
 

@@ -1,6 +1,7 @@
 // Showing and hiding panels: each panel's ✕, the Window menu's toggles, Tab
 // for both side columns at once, and the hidden set kept in local storage.
-import { ui, hooks } from '../state.js';
+import { ui } from '../state.js';
+import { resizeOverlay } from '../paint/overlay.js';
 import { drawNav } from '../core/navigator.js';
 
 export const HIDDEN_KEY = 'ombrel.hiddenPanels';
@@ -38,8 +39,7 @@ function store() {
 // Resizes the overlay and redraws the navigator once layout has settled.
 function relayout() {
   requestAnimationFrame(() => {
-    hooks.sizeOverlay();
-    hooks.drawOverlay();
+    resizeOverlay();
     drawNav();
   });
 }

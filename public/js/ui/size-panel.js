@@ -1,6 +1,7 @@
 // Size and opacity: the Brush Control panel (size slider and field, opacity,
 // the preset's stabilizer and anti-aliasing) and the Brush Size panel's presets.
-import { state, paint, hooks } from '../state.js';
+import { state, paint } from '../state.js';
+import { drawOverlay } from '../paint/overlay.js';
 import { ts, saveBrushes } from '../paint/brush-engine.js';
 import { SIZE_PRESETS, sliderToSize, sizeToSlider, parseSize, presetDot } from './size-scale.js';
 import { renderBrushList, drawBrushPreview } from './brush-panel.js';
@@ -99,7 +100,7 @@ export function setSize(s) {
     renderBrushList();
     drawBrushPreview();
   }
-  hooks.drawOverlay();
+  drawOverlay();
 }
 
 // Sets the current tool's opacity (percent 1..100).

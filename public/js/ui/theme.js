@@ -1,9 +1,8 @@
 // Light and dark themes: the body's data-mode, stored under "ombrel.theme".
+// Every change emits "theme" (the colour picker redraws itself then).
+import { emit } from '../core/signals.js';
 
 const THEME_KEY = 'ombrel.theme';
-
-// Hooks run after every theme change (the colour picker redraws itself here).
-export const themeHooks = [];
 
 // The stored theme, else the system's preferred colour scheme.
 export function initialTheme() {
@@ -23,14 +22,14 @@ export function setTheme(mode) {
   const m = mode === 'dark' ? 'dark' : 'light';
   document.body.dataset.mode = m;
   try { localStorage.setItem(THEME_KEY, m); } catch { /* storage blocked: the choice lasts this run */ }
-  for (const hook of themeHooks) hook(m);
+  emit('theme', m);
 }
 
 // Applies the start-up theme without storing it, so the system setting keeps
 // deciding until the artist chooses.
 export function applyInitialTheme() {
   document.body.dataset.mode = initialTheme();
-  for (const hook of themeHooks) hook(document.body.dataset.mode);
+  emit('theme', document.body.dataset.mode);
 }
 
 // Switches between light and dark.

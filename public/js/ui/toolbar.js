@@ -1,7 +1,9 @@
 // The toolbar strip: undo and redo, snap modes, Shape, symmetry,
 // anti-aliasing, stabilizer, taper, and the current tool's options.
-import { state, paint, prefs, opt, hooks } from '../state.js';
-import { undo, redo, updateUndoUI } from '../core/history.js';
+import { state, paint, prefs, opt, hist } from '../state.js';
+import { undo, redo } from '../core/history.js';
+import { on } from '../core/signals.js';
+import { drawOverlay } from '../paint/overlay.js';
 import { SNAP_MODES } from '../paint/snap.js';
 import { setSnap } from '../paint/snap-control.js';
 import { deselect, invertSel } from '../paint/selection.js';
@@ -10,9 +12,6 @@ import { drawBrushPreview } from './brush-panel.js';
 import { symbolSVG } from '../core/icons.js';
 
 const $ = (id) => globalThis.document.getElementById(id);
-
-// Extra option builders by tool id (the Transform tool adds its own controls here).
-export const optionBuilders = {};
 
 // Switch values and labels of the tools with segmented controls.
 const SWITCHES = {
@@ -121,9 +120,15 @@ export function buildToolOptions() {
   if (!area) return;
   area.replaceChildren();
   for (const c of optionSpec(state.tool, !!state.sel)) area.append(control(c));
-  const extra = optionBuilders[state.tool];
-  if (extra) extra(area);
   area.classList.toggle('hidden', area.childElementCount === 0);
+}
+
+// Enables the undo and redo buttons only when their stack has entries.
+function markUndo() {
+  const u = $('undoBtn');
+  const r = $('redoBtn');
+  if (u) u.disabled = hist.undo.length === 0;
+  if (r) r.disabled = hist.redo.length === 0;
 }
 
 // Highlights the snap icon of the current mode.
@@ -152,7 +157,7 @@ export function applySymmetry() {
     if (field.value !== String(paint.radialN)) field.value = String(paint.radialN);
     field.classList.toggle('hidden', type !== 'radial');
   }
-  hooks.drawOverlay();
+  drawOverlay();
 }
 
 // The toolbar's markup, left to right.
@@ -203,9 +208,10 @@ export function bindToolbar() {
   const zp = $('zeroPressure');
   zp.checked = prefs.zeroPressure;
   zp.addEventListener('change', () => { prefs.zeroPressure = zp.checked; });
-  hooks.buildToolOptions = buildToolOptions;
+  on('history', markUndo);
+  on('selection', () => { if (state.tool === 'move' || state.tool === 'select') buildToolOptions(); });
   applySymmetry();
   markSnap();
-  updateUndoUI();
+  markUndo();
   buildToolOptions();
 }

@@ -1,14 +1,14 @@
 // The tool pill: one button per tool, switching tools and the viewport's
 // pointer shape for the current tool.
-import { state, input, hooks } from '../state.js';
+import { state } from '../state.js';
+import { on } from '../core/signals.js';
+import { drawOverlay } from '../paint/overlay.js';
+import { setCursor } from '../paint/viewport-cursor.js';
 import { TOOLS } from '../paint/tools/index.js';
 import { TOOL_LIST, TOOL_HINTS, iconSVG } from './tool-icons.js';
 import { syncSizeUI } from './size-panel.js';
 import { buildToolOptions } from './toolbar.js';
 import { renderBrushList } from './brush-panel.js';
-
-// Tools whose outline the overlay draws in place of a pointer.
-const NO_POINTER = new Set(['brush', 'eraser', 'smudge', 'dot', 'selpen', 'selerase']);
 
 // Whether an id names a tool of the tool column.
 export function isTool(id) {
@@ -35,8 +35,7 @@ export function buildTools() {
     b.addEventListener('click', () => setTool(t.id));
     pill.append(b);
   }
-  hooks.setCursor = setCursor;
-  hooks.reselectTool = () => setTool(state.tool, true);
+  on('studio', () => setTool(state.tool, true));
   markTool();
 }
 
@@ -47,36 +46,20 @@ function markTool() {
   }
 }
 
-// Switches to a tool: ignored during a press or for an unknown id; leaving
-// Transform commits it; then the controls, pointer, options, overlay and hint follow.
+// Switches to a tool: ignored during a press or for an unknown id; then the
+// controls, pointer, options, overlay and hint follow.
 export function setTool(id, again = false) {
-  if (hooks.strokeInProgress() || !isTool(id)) return;
+  if (state.busyStroke || !isTool(id)) return;
   if (id === state.tool && !again) return;
-  if (state.tool === 'operation' && id !== 'operation') hooks.commitTransform();
   state.tool = id;
   markTool();
   syncSizeUI();
   setCursor();
   buildToolOptions();
   renderBrushList();
-  hooks.drawOverlay();
+  drawOverlay();
   const hint = globalThis.document.getElementById('stHint');
   if (hint) hint.textContent = TOOL_HINTS[id] || '';
   const tool = TOOLS[id];
   if (tool && typeof tool.activate === 'function') tool.activate();
-}
-
-// The pointer shape over the viewport for the current tool (and a held Space).
-export function cursorFor(tool, spaceDown) {
-  if (spaceDown || tool === 'hand') return 'grab';
-  if (tool === 'move') return 'move';
-  if (tool === 'text') return 'text';
-  if (NO_POINTER.has(tool)) return 'none';
-  return 'crosshair';
-}
-
-// Sets the viewport's pointer shape for the current tool.
-export function setCursor() {
-  const vp = globalThis.document.getElementById('viewport');
-  if (vp) vp.style.cursor = cursorFor(state.tool, input.spaceDown);
 }

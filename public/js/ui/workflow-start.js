@@ -1,8 +1,9 @@
 // Start-up steps of the project workflow, each called from boot() in its
 // place: the dialogs, autosave and unload guard; the hidden back-to-gallery
 // button; the gallery header; the name field.
-import { state, hooks, canvases } from '../state.js';
+import { state, canvases } from '../state.js';
 import { markDirty } from '../core/document.js';
+import { on } from '../core/signals.js';
 import { initNewDialog, openNewDialog } from './new-canvas.js';
 import { initSettings, openSettings } from './settings-dialog.js';
 import { initLeaveDialog, confirmLeave } from './leave-dialog.js';
@@ -11,20 +12,30 @@ import { addRecentFile, loadFile, pickFile, startAutosaveAndGuard, OPEN_ACCEPT }
 
 const $ = (id) => document.getElementById(id);
 
+// Shows the studio in place of the gallery, with the document's name.
+function showStudio() {
+  $('gallery')?.classList.add('hidden');
+  $('studio')?.classList.remove('hidden');
+  const nameField = $('projName');
+  if (nameField) nameField.value = state.doc.name;
+}
+
 // Listeners of the New canvas, Settings and Leave dialogs and the folder
-// bar; the recent list behind opened projects; the autosave timer and the
+// bar; the studio screen and the save-state label of the document tab; the
+// recent list behind opened projects; the autosave timer and the
 // before-unload guard.
 export function initWorkflow() {
   initNewDialog();
   initSettings();
   initLeaveDialog();
-  hooks.addRecentFile = addRecentFile;
+  on('studio', showStudio);
+  on('save-state', (text) => { const el = $('saveState'); if (el) el.textContent = text; });
+  on('project-opened', addRecentFile);
   startAutosaveAndGuard();
 }
 
 // Leaves the studio for the gallery once the leave question allows it; the document is dropped.
 export async function backToGallery() {
-  hooks.commitTransform?.();
   if (!(await confirmLeave())) return false;
   state.doc = null;
   state.dirty = false;

@@ -1,7 +1,7 @@
 // Eyedropper: picks the colour of the picture as shown, at the press and at every move.
 import { state, work } from '../../state.js';
 import { rgbToHex } from '../../core/colour.js';
-import { setMainColour } from './paint-into.js';
+import { setMain } from '../../core/colour-state.js';
 
 // Makes the colour shown at document point p (onion skin, show-only-active and previews
 // included) the main colour; nothing outside the canvas or over a transparent pixel.
@@ -13,7 +13,7 @@ export function pickColorAt(p) {
   if (x < 0 || y < 0 || x >= doc.width || y >= doc.height) return;
   const d = view.getContext('2d').getImageData(x, y, 1, 1).data;
   if (d[3] === 0) return;
-  setMainColour(rgbToHex(d[0], d[1], d[2]));
+  setMain(rgbToHex(d[0], d[1], d[2]));
 }
 
 export const eyedropperTool = {

@@ -1,7 +1,8 @@
 // Move: drags the active layer, or with a selection only the pixels inside it together with
 // the selection itself. The layer changes directly during the drag; the release records one
 // pixel entry; Escape puts back both the pixels and the selection.
-import { state, hooks } from '../../state.js';
+import { state } from '../../state.js';
+import { emit } from '../../core/signals.js';
 import { newCanvas, copyCanvas } from '../../core/canvas.js';
 import { active, cv } from '../../core/document.js';
 import { pushHist, pxOp } from '../../core/history.js';
@@ -91,7 +92,7 @@ export const moveTool = {
       return;
     }
     pushHist({ t: 'px', id: st.layer.id, before: st.before, after: copyCanvas(st.canvas) });
-    hooks.updateThumbs();
+    emit('pixels');
     requestRender();
   },
 };

@@ -1,6 +1,7 @@
 // Smudge: drags paint along the stroke like a finger, in premultiplied colour. Writes straight
 // into the active layer while the pointer moves and records one pixel entry at the release.
-import { state, hooks } from '../../state.js';
+import { state } from '../../state.js';
+import { emit } from '../../core/signals.js';
 import { copyCanvas } from '../../core/canvas.js';
 import { active, cv, LAYER_CANVAS_OPTS } from '../../core/document.js';
 import { pushHist } from '../../core/history.js';
@@ -82,7 +83,7 @@ export const smudgeTool = {
     const st = state.toolState;
     if (!st) return;
     pushHist({ t: 'px', id: st.layer.id, before: st.before, after: copyCanvas(st.canvas) });
-    hooks.updateThumbs();
+    emit('pixels');
     requestRender();
   },
 };

@@ -1,9 +1,9 @@
 // The Colour and Brush menus, and the brush file commands the Brush menu owns.
-import { state, ui, opt, paint, hooks } from '../../state.js';
+import { state, ui, opt, paint } from '../../state.js';
+import { buildToolOptions } from '../toolbar.js';
 import { toast } from '../../core/toast.js';
-import {
-  setTransparent, swapColors, resetColors, setPickerMode,
-} from '../colour-panel.js';
+import { setPickerMode } from '../colour-panel.js';
+import { setTransparent, swapColours, resetColours } from '../../core/colour-state.js';
 import { addColorToPalette, paletteMenuItems } from '../palettes-panel.js';
 import { newBrush, deleteBrush, selectBrush, renderBrushList } from '../brush-panel.js';
 import { initBrushes, saveBrushes } from '../../paint/brush-engine.js';
@@ -17,8 +17,8 @@ export function colourMenu() {
   const style = (label, mode) => ({ label, check: ui.pickerMode === mode, action: () => setPickerMode(mode) });
   return [
     { label: 'Transparent colour (brushes erase)', key: 'Shift+Z', check: state.transparentMode, action: () => setTransparent(!state.transparentMode) },
-    { label: 'Swap main and second colour', key: 'X', action: swapColors },
-    { label: 'Reset to black and white', key: 'D', action: resetColors },
+    { label: 'Swap main and second colour', key: 'X', action: swapColours },
+    { label: 'Reset to black and white', key: 'D', action: resetColours },
     '-',
     style('Wheel + square', 'square'),
     style('Wheel + triangle', 'triangle'),
@@ -30,7 +30,7 @@ export function colourMenu() {
     {
       label: 'Gradients use the second colour',
       check: opt.gradBg,
-      action: () => { opt.gradBg = !opt.gradBg; hooks.buildToolOptions(); },
+      action: () => { opt.gradBg = !opt.gradBg; buildToolOptions(); },
     },
   ];
 }

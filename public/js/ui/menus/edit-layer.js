@@ -9,16 +9,11 @@ import { transformLayer } from '../../features/transform-layer.js';
 import { needEditable } from '../../paint/tools/editable.js';
 import { openLayerProps } from '../layer-panel.js';
 
-// Whether a free transform is being dragged out right now.
-function transforming() {
-  return state.tool === 'operation' && !!state.toolState;
-}
-
 // The Edit menu's entries.
 export function editMenu() {
   const noDoc = !state.doc;
   return [
-    { label: 'Undo', key: 'Ctrl+Z', disabled: !(hist.undo.length > 0 || transforming()), action: undo },
+    { label: 'Undo', key: 'Ctrl+Z', disabled: !(hist.undo.length > 0), action: undo },
     { label: 'Redo', key: 'Ctrl+Y', disabled: !(hist.redo.length > 0), action: redo },
     '-',
     { label: 'Cut', key: 'Ctrl+X', disabled: true },

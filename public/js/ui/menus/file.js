@@ -1,5 +1,5 @@
 // The File menu: new, open, save, export, settings and leaving the document.
-import { state, hooks, timelapse } from '../../state.js';
+import { state, timelapse } from '../../state.js';
 import { confirmLeave } from '../leave-dialog.js';
 import { openNewDialog } from '../new-canvas.js';
 import { openSettings, showProjectsFolder } from '../settings-dialog.js';
@@ -12,7 +12,6 @@ import { openExport } from '../export-dialog.js';
 import { exportLayers, printArt } from '../../features/export-image.js';
 import { toggleTimelapse, exportTimelapse, throwAwayTimelapse } from '../../features/timelapse.js';
 
-const PICTURE_ACCEPT = '.png,.jpg,.jpeg,.webp,.gif,.bmp';
 
 // Asks the leave question, then shows the New canvas dialog.
 async function newCanvas() {
@@ -40,11 +39,7 @@ export function fileMenu() {
     { label: 'Open…', key: 'Ctrl+O', action: async () => loadFile(await pickFile(OPEN_ACCEPT)) },
     { label: 'Open recent', sub: recentMenuEntries },
     { label: 'Open projects folder', action: () => showProjectsFolder() },
-    {
-      label: 'Open as a new layer…',
-      disabled: noDoc || !hooks.importLayer,
-      action: async () => loadFile(await pickFile(PICTURE_ACCEPT), true),
-    },
+    { label: 'Open as a new layer…', disabled: true },
     { label: 'Open the backup folder', action: () => showProjectsFolder('Backups') },
     '-',
     { label: 'Save', key: 'Ctrl+S', disabled: noDoc, action: () => saveDoc() },

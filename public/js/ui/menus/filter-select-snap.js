@@ -1,5 +1,6 @@
 // The Filter, Select and Snap menus.
-import { state, prefs, paint, hooks } from '../../state.js';
+import { state, prefs, paint } from '../../state.js';
+import { drawOverlay } from '../../paint/overlay.js';
 import { selectAll, deselect, invertSel, growSel, selFromLayer } from '../../paint/selection.js';
 import { SNAP_MODES } from '../../paint/snap.js';
 import { snapAngleDialog, centreSnap } from '../../paint/snap-control.js';
@@ -57,7 +58,7 @@ export function selectMenu() {
     {
       label: 'Show the selection edge',
       check: prefs.showSelEdge,
-      action: () => { prefs.showSelEdge = !prefs.showSelEdge; hooks.drawOverlay(); },
+      action: () => { prefs.showSelEdge = !prefs.showSelEdge; drawOverlay(); },
     },
     '-',
     ...['select', 'lasso', 'wand', 'selpen', 'selerase'].map(toolEntry),

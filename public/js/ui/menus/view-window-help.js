@@ -1,10 +1,12 @@
 // The View, Animation, Window and Help menus.
-import { state, prefs, view, anim, hooks } from '../../state.js';
+import { state, prefs, view, anim } from '../../state.js';
+import { drawOverlay } from '../../paint/overlay.js';
 import { zoomCenter, setZoom, fitView, rotateView, flipView } from '../../core/view.js';
 import { requestRender } from '../../core/render.js';
 import { togglePanelsAll, togglePanel, panelShown, showAllPanels, PANELS } from '../panels.js';
 import { toggleTheme, currentTheme } from '../theme.js';
 import { openForm } from '../form-dialog.js';
+import { renderLayers } from '../layer-panel.js';
 import { duplicateLayer } from '../../features/layer-ops.js';
 import { openClaude, toggleClaude } from '../../assistant/panel.js';
 import { shortcutsDialog, aboutDialog } from '../help-dialogs.js';
@@ -26,7 +28,7 @@ export function gridSizeDialog() {
     if (!Number.isFinite(n)) return;
     prefs.gridSize = Math.max(4, Math.min(512, n));
     prefs.grid = true;
-    hooks.drawOverlay();
+    drawOverlay();
   };
   const dlg = openForm({
     title: 'Grid size',
@@ -42,7 +44,7 @@ export function gridSizeDialog() {
 // View ▸ Show only the active layer: the preference, the layer panel's box and the picture.
 function toggleOnlyActive() {
   prefs.onlyActive = !prefs.onlyActive;
-  hooks.renderLayers();
+  renderLayers();
   requestRender();
 }
 
@@ -60,7 +62,7 @@ export function viewMenu() {
     { label: 'Reset rotation', disabled: noDoc, action: () => rotateView(0, true) },
     { label: 'Mirror the view', disabled: noDoc, check: view.flip, action: flipView },
     '-',
-    { label: 'Grid', key: "Ctrl+'", check: prefs.grid, action: () => { prefs.grid = !prefs.grid; hooks.drawOverlay(); } },
+    { label: 'Grid', key: "Ctrl+'", check: prefs.grid, action: () => { prefs.grid = !prefs.grid; drawOverlay(); } },
     { label: 'Grid size…', action: gridSizeDialog },
     { label: 'Show only the active layer', check: prefs.onlyActive, action: toggleOnlyActive },
     '-',
