@@ -7,6 +7,7 @@ import { gselAll, gselWatch } from './ui/gel-select.js';
 import { initDialogs } from './ui/dialogs.js';
 import { installMenuListeners } from './ui/menu.js';
 import { initDocumentCore } from './core/studio.js';
+import { buildNavigator } from './ui/navigator.js';
 import { installTestHandle } from './test-handle.js';
 import { initBrushes } from './paint/brush-engine.js';
 import { bindViewport } from './paint/input.js';
@@ -39,8 +40,9 @@ export function boot() {
   gselAll(document);
   gselWatch(document.body);
 
-  // Document core: wheel zoom over the viewport, the navigator, undo state.
+  // Document core: wheel zoom over the viewport; the navigator panel.
   initDocumentCore();
+  buildNavigator();
 
   // Painting: the brush presets and the viewport's pointer routing.
   initBrushes();

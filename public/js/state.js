@@ -89,7 +89,7 @@ export const view = { scale: 1, rot: 0, flip: false, tx: 0, ty: 0 };
 // view (the #view element), scratchA, scratchB, strokeCanvas.
 export const work = {
   view: null, scratchA: null, scratchB: null, strokeCanvas: null,
-  below: null,        // composite of the layers below a previewed group (paint/below-cache.js)
+  below: null,        // composite of the layers below a previewed group (core/below-cache.js)
   scratchAFor: null,  // the live preview whose layer scratchA holds, for partial redraws
   scratchASize: '',   // the document size scratchA was filled at
 };
@@ -114,6 +114,7 @@ export const input = {
   strokeStartedAt: 0,   // time of the press in progress (ms)
   press: null,          // the pressure stage of the press in progress (paint/pressure.js)
   pressStarted: false,  // the tool has been given the press (it may wait for a pen reading)
+  pressPointer: null,   // pointer id that began the press in progress, else null
   gesture: null,        // the two-finger gesture in progress
   tapInfo: null,        // {count, t, moved} of a two- or three-finger tap
   pan: null,            // the drag-panning in progress

@@ -8,7 +8,7 @@ import * as documentOps from './core/document.js';
 import * as history from './core/history.js';
 import * as render from './core/render.js';
 import * as viewOps from './core/view.js';
-import * as navigator from './core/navigator.js';
+import * as navigator from './ui/navigator.js';
 import * as project from './core/project.js';
 import * as studio from './core/studio.js';
 import * as colourState from './core/colour-state.js';

@@ -155,7 +155,7 @@ s.test('bars set hue, value and channels; swatches swap and the transparent swit
 s.test('recent colours: one entry per colour, ten at most, a click takes it', async (page) => {
   await newDoc(page);
   const got = await page.evaluate(() => {
-    const P = window.__ombrel.workspace.colourPanel;
+    const P = window.__ombrel.colourState;
     P.addRecent('#111111');
     P.addRecent('#111111');
     for (let i = 0; i < 11; i++) P.addRecent('#0000' + String(i).padStart(2, '0'));

@@ -38,6 +38,7 @@ function inPage(page, fn, arg) {
   return page.evaluate(async ({ src, arg }) => {
     const m = {
       wf: await import('/js/features/workflow.js'),
+      open: await import('/js/ui/open-file.js'),
       gallery: await import('/js/ui/gallery.js'),
       leave: await import('/js/ui/leave-dialog.js'),
       S: await import('/js/state.js'),
@@ -350,17 +351,17 @@ s.test('Open recent lists names newest first and reports a project that is gone'
   await inPage(page, (m) => { m.S.state.dirty = false; });
   await page.click('#homeBtn');
   await openCard(page, 'Gone');
-  await inPage(page, (m) => m.menu.showMenu(m.wf.recentMenuEntries(), 300, 200));
+  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
   assert.deepEqual(await page.$$eval('.menu .ml', (els) => els.map((e) => e.textContent)), ['Gone', 'One']);
   await page.keyboard.press('Escape');
   fs.rmSync(file('Gone'));
-  await inPage(page, (m) => m.menu.showMenu(m.wf.recentMenuEntries(), 300, 200));
+  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
   await page.click('.menu .mi:has-text("Gone")');
   assert.equal(await toastMatching(page, /^Couldn't open/), "Couldn't open: not found");
   assert.equal((await docState(page)).name, 'Gone', 'the open document stays');
 
   await page.evaluate(() => localStorage.removeItem('ombrel.recent'));
-  await inPage(page, (m) => m.menu.showMenu(m.wf.recentMenuEntries(), 300, 200));
+  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
   assert.equal(await page.locator('.menu .mi.disabled').textContent(), '(nothing yet)');
   onlyRefusals(page);
 }, { allowErrors: true });
@@ -612,7 +613,7 @@ s.test('Open file…: a picture becomes a new document of its size, a .brv opens
   assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
 
   // A broken picture: the message, and the open document stays.
-  await inPage(page, async (m) => { await m.wf.loadFile(new File(['not a picture'], 'x.png', { type: 'image/png' })); });
+  await inPage(page, async (m) => { await m.open.loadFile(new File(['not a picture'], 'x.png', { type: 'image/png' })); });
   assert.match(await toastMatching(page, /^Couldn't open that file/), /^Couldn't open that file: .+/);
   assert.equal((await docState(page)).name, 'red square');
 
@@ -620,11 +621,11 @@ s.test('Open file…: a picture becomes a new document of its size, a .brv opens
   const brv = JSON.stringify({ thumb: '', app: 'Ombrel', format: 'brv', version: 1, width: 50, height: 40, active: 0, layers: [] });
   await inPage(page, async (m, text) => {
     m.S.state.dirty = false;
-    await m.wf.loadFile(new File([text], 'Picked.BRV'));
+    await m.open.loadFile(new File([text], 'Picked.BRV'));
   }, brv);
   st = await docState(page);
   assert.deepEqual([st.name, st.savedName, st.dirty, st.label], ['Picked', null, true, '• not saved yet']);
-  await inPage(page, async (m) => { m.S.state.dirty = false; await m.wf.loadFile(new File(['{"width":0}'], 'bad.brv')); });
+  await inPage(page, async (m) => { m.S.state.dirty = false; await m.open.loadFile(new File(['{"width":0}'], 'bad.brv')); });
   assert.equal(await toastMatching(page, /^Couldn't open that file/), "Couldn't open that file: That isn't an Ombrel project");
   assert.equal((await docState(page)).name, 'Picked');
   onlyRefusals(page);

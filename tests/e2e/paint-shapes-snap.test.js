@@ -122,23 +122,49 @@ s.test('Shift+Alt sets the snap centre, and a Shift+Alt drag sets the parallel a
   assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 0, 'nothing painted');
 });
 
-s.test('the Snap angle dialog: the angle follows the slider, OK keeps it, Cancel leaves the last value shown', async (page) => {
+// Waits until read() gives want (a live preview runs a moment after the change).
+async function assertSoon(read, want, message) {
+  let got;
+  for (let i = 0; i < 40; i++) {
+    got = await read();
+    if (JSON.stringify(got) === JSON.stringify(want)) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.deepEqual(got, want, message);
+}
+
+// Opens a menu of the bar and clicks one of its entries.
+async function menuPick(page, menu, entry) {
+  await page.click(`#menubar [data-menu="${menu}"]`);
+  await page.click(`.menu .mi:has-text("${entry}")`);
+  await page.waitForSelector('#formDialog[open]');
+}
+
+s.test('Snap angle and Grid size follow their sliders live over an undimmed page; OK keeps, Cancel puts back', async (page) => {
   await studio(page, 100, 100);
-  await page.evaluate(() => { __ombrel.state.paint.snapAngle = (30 * Math.PI) / 180; __ombrel.snapControl.snapAngleDialog(); });
-  await page.waitForSelector('#formDialog[open]');
-  assert.equal(await page.textContent('#fdTitle'), 'Snap angle');
-  assert.equal(await page.inputValue('#f_angle'), '30');
+  await page.evaluate(() => { __ombrel.state.paint.snapAngle = (30 * Math.PI) / 180; });
   const deg = () => page.evaluate(() => Math.round((__ombrel.state.paint.snapAngle * 180) / Math.PI));
-  await page.fill('#f_angle_n', '120');
-  await page.dispatchEvent('#f_angle_n', 'input');
-  assert.equal(await deg(), 120, 'follows the number box');
-  await page.$eval('#f_angle', (el) => { el.value = '75'; el.dispatchEvent(new Event('input', { bubbles: true })); });
-  assert.equal(await deg(), 75, 'follows the slider');
-  await page.click('#fdCancel');
-  assert.equal(await deg(), 75, 'Cancel leaves the last value shown');
-  await page.evaluate(() => __ombrel.snapControl.snapAngleDialog());
-  await page.waitForSelector('#formDialog[open]');
-  await page.$eval('#f_angle', (el) => { el.value = '10'; el.dispatchEvent(new Event('input', { bubbles: true })); });
-  await page.click('#fdOk');
-  assert.equal(await deg(), 10);
+  const grid = () => page.evaluate(() => [__ombrel.state.prefs.gridSize, __ombrel.state.prefs.grid]);
+  const slide = (v) => page.$eval('#f_' + v[0], (el, n) => { el.value = String(n); el.dispatchEvent(new Event('input', { bubbles: true })); }, v[1]);
+  const cases = [
+    { menu: 'Snap', entry: 'Set angle…', title: 'Snap angle', field: 'angle', start: '30', read: deg, before: 30, moved: 120, kept: 10 },
+    { menu: 'View', entry: 'Grid size…', title: 'Grid size', field: 'size', start: '64', read: grid, before: [64, false], moved: [120, true], kept: [10, true] },
+  ];
+  for (const c of cases) {
+    await menuPick(page, c.menu, c.entry);
+    assert.equal(await page.textContent('#fdTitle'), c.title);
+    assert.equal(await page.inputValue('#f_' + c.field), c.start);
+    assert.equal(await page.$eval('#formDialog', (d) => d.classList.contains('no-dim')), true, `${c.title}: the page is not dimmed`);
+    assert.equal(await page.isVisible('#fdPreviewWrap'), false, `${c.title}: no Preview box, the setting is the preview`);
+    await page.fill(`#f_${c.field}_n`, '120');
+    await page.dispatchEvent(`#f_${c.field}_n`, 'input');
+    await assertSoon(c.read, c.moved, `${c.title}: follows the number box`);
+    await page.click('#fdCancel');
+    assert.deepEqual(await c.read(), c.before, `${c.title}: Cancel puts back the value from before`);
+    await menuPick(page, c.menu, c.entry);
+    await slide([c.field, 10]);
+    await assertSoon(c.read, c.kept, `${c.title}: follows the slider`);
+    await page.click('#fdOk');
+    assert.deepEqual(await c.read(), c.kept, `${c.title}: OK keeps it`);
+  }
 });

@@ -270,6 +270,29 @@ s.test('a second finger 100 ms into a touch stroke cancels it', async (page, t) 
   if (!done) t.skip('the machine could not deliver two touches within 300 ms');
 });
 
+s.test('a palm that touches and lifts during a pen stroke does not end it', async (page) => {
+  const at = await studio(page, 400, 200);
+  await setTool(page, 'brush');
+  await brushSettings(page, { size: 8, opacity: 100 });
+  const p = await pen(page);
+  const tp = await touch(page);
+  await p.down(at.x + 20, at.y + 100, 0.8);
+  for (let x = 30; x <= 150; x += 10) await p.move(at.x + x, at.y + 100, 0.8);
+  // the palm lands far from the line, rests, moves a little and lifts
+  await tp.send('touchStart', [[at.x + 300, at.y + 20]]);
+  await tp.send('touchMove', [[at.x + 305, at.y + 22]]);
+  await tp.send('touchEnd', []);
+  for (let x = 160; x <= 360; x += 10) await p.move(at.x + x, at.y + 100, 0.8);
+  assert.equal(await page.evaluate(() => __ombrel.state.state.busyStroke), true, 'the pen still presses');
+  await p.up(at.x + 360, at.y + 100);
+  await tp.detach();
+  await nextFrames(page);
+  const px = await layerPixels(page);
+  for (const x of [30, 150, 250, 350]) assert.ok(columnSpan(px, x), `the line reaches x = ${x}`);
+  assert.equal(columnSpan(px, 300)?.[0] < 60, false, 'the palm painted nothing');
+  assert.equal(await undoCount(page), 1, 'one stroke, one entry');
+});
+
 s.test('a two-finger tap undoes and a three-finger tap redoes', async (page, t) => {
   const done = await withTouchTiming(page, 3, async () => {
     const at = await studio(page, 300, 200);

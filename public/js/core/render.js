@@ -6,8 +6,7 @@ import { emit } from './signals.js';
 import { newCanvas } from './canvas.js';
 import { cv } from './document.js';
 import { compositePlan, compositeOpFor } from './composite-plan.js';
-import { scheduleNav } from './navigator.js';
-import { belowSteps, BelowCache } from '../paint/below-cache.js';
+import { belowSteps, BelowCache } from './below-cache.js';
 
 export { compositeOpFor };
 
@@ -187,8 +186,7 @@ export function render() {
   if (!view) return;
   compositeTo(view.getContext('2d'), { display: true });
   state.renderCount += 1;
-  emit('overlay');
-  scheduleNav();
+  emit('screen');
 }
 
 // Asks for one on-screen render at the next display frame; further calls

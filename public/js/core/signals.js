@@ -33,9 +33,9 @@ export const SIGNALS = Object.freeze({
   // a new assistant conversation starts.
   studio: 'a document entered the studio',
   // core/view.js (the view moved) and core/render.js (the picture was
-  // drawn). No payload. paint/overlay.js redraws; paint/ and ui/ modules
-  // import drawOverlay directly instead.
-  overlay: 'the overlay over the viewport must be redrawn',
+  // composited again). No payload. paint/overlay.js redraws, ui/navigator.js
+  // refreshes; paint/ and ui/ modules call drawOverlay directly instead.
+  screen: 'what the viewport shows changed',
   // paint/overlay.js during each redraw, after its own drawing, in document
   // space. Payload: {ctx, px} (px: one screen pixel in document units).
   'overlay-draw': 'a tool may draw its own marks on the overlay',
@@ -49,6 +49,10 @@ export const SIGNALS = Object.freeze({
   // core/colour-state.js. Payload: {part} with part "main", "second",
   // "transparent" or "recent". The colour panel follows.
   colour: 'a painting colour, the transparent mode or the recent colours changed',
+  // ui/tools-panel.js (the tool changed), ui/size-panel.js (the size or the
+  // anti-aliasing of the preset), ui/toolbar.js (anti-aliasing). No payload.
+  // The brush list and the brush preview follow.
+  brush: 'the current tool or how its strokes look changed',
   // ui/theme.js. Payload: "light" or "dark". The colour picker redraws.
   theme: 'the page theme changed',
 });

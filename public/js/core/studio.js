@@ -3,7 +3,6 @@ import { state } from '../state.js';
 import { clearHistory, dropSelection } from './history.js';
 import { sizeWorkCanvases, requestRender } from './render.js';
 import { fitView, bindView } from './view.js';
-import { buildNavigator } from './navigator.js';
 import { emit } from './signals.js';
 
 // Switches to the studio for the open document: empty history, no
@@ -26,9 +25,7 @@ export function enterStudio() {
   });
 }
 
-// Wires the document core into the page once at start-up: wheel zoom on the
-// viewport and the navigator panel.
+// Wires the document core into the page once at start-up: wheel zoom on the viewport.
 export function initDocumentCore() {
   bindView();
-  buildNavigator();
 }

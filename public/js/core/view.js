@@ -8,7 +8,6 @@ import {
   MIN_SCALE, MAX_SCALE, clamp, viewMatrix, screenToDocPoint, anchorPoint, fitScale,
   rotationLabel, zoomLabel, wheelAction, gestureStart, gestureMove,
 } from './view-math.js';
-import { scheduleNav } from './navigator.js';
 
 // An element of the page by id (null when absent).
 function el(id) {
@@ -37,8 +36,7 @@ export function applyView() {
   if (rotBtn) rotBtn.textContent = rotationLabel(view.rot);
   const canvas = work.view || el('view');
   if (canvas) canvas.style.imageRendering = view.scale > 2.5 ? 'pixelated' : 'auto';
-  emit('overlay');
-  scheduleNav();
+  emit('screen');
 }
 
 // Document point {x, y} under a screen point.

@@ -7,7 +7,6 @@ import { toast } from '../core/toast.js';
 import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
 import { serialize, loadDocData } from '../core/project.js';
 import { enterStudio } from '../core/studio.js';
-import { confirmLeave } from '../ui/leave-dialog.js';
 import { downloadBlob } from './download.js';
 import {
   cleanName, saveAsBase, datedName, parseRecent, withRecent, renamedInRecent, withoutRecent, fileBase, isProjectFile,
@@ -192,26 +191,17 @@ function pictureDocument(img, base) {
   setSaveState('• not saved yet');
 }
 
-// Opens a file the artist picked: a ".brv" project as an unsaved document,
-// or a picture as a new document. Failures leave the open document as it was.
-export async function loadFile(file) {
-  if (!file) return false;
+// Reads a file the artist picked into the step that opens it: a ".brv"
+// project as an unsaved document, or a picture as a new document. Throws
+// when the file cannot be read; nothing changes until the step runs.
+export async function readPickedFile(file) {
   const base = fileBase(file.name);
-  try {
-    if (isProjectFile(file.name)) {
-      if (!(await confirmLeave())) return false;
-      const data = JSON.parse(await file.text());
-      await loadDocData(data, base, null);
-      return true;
-    }
-    const img = await decodePicture(file);
-    if (!(await confirmLeave())) return false;
-    pictureDocument(img, base);
-    return true;
-  } catch (err) {
-    toast("Couldn't open that file: " + (err?.message || err), 5000);
-    return false;
+  if (isProjectFile(file.name)) {
+    const data = JSON.parse(await file.text());
+    return () => loadDocData(data, base, null);
   }
+  const img = await decodePicture(file);
+  return () => pictureDocument(img, base);
 }
 
 // Opens the system file chooser with an accept list; resolves with the first
@@ -228,19 +218,6 @@ export function pickFile(accept) {
     };
     input.click();
   });
-}
-
-// File ▸ Open recent: asks to leave the open document, then opens the project.
-export async function openRecent(name) {
-  if (!(await confirmLeave())) return false;
-  return openDoc(name);
-}
-
-// The entries of the Open recent submenu, most recent first.
-export function recentMenuEntries() {
-  const names = recentFiles();
-  if (!names.length) return [{ label: '(nothing yet)', disabled: true }];
-  return names.map((name) => ({ label: name, action: () => openRecent(name) }));
 }
 
 // One autosave tick: a stored, dirty document is saved quietly with a backup

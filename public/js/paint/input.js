@@ -32,19 +32,59 @@ function eventPlace(e) {
   return { x: d.x, y: d.y, sx: s.x, sy: s.y };
 }
 
+// The press in progress: the routing alone writes it. state.busyStroke is
+// set from the pointer's press to its release; state.toolState holds what
+// the current tool's down returned (null while the pressure stage waits for
+// a pen reading); input.pressPointer is the pointer that began the press:
+// only that pointer moves, ends or cancels it.
+function takePress(pointerId, now) {
+  state.busyStroke = true;
+  state.toolState = null;
+  input.pressPointer = pointerId;
+  input.strokeStartedAt = now;
+}
+
+// Forgets the press in progress and returns the tool's press state.
+function dropPress() {
+  const press = state.toolState;
+  state.busyStroke = false;
+  state.toolState = null;
+  input.pressPointer = null;
+  input.press = null;
+  return press;
+}
+
 // Hands the points of the press that the pressure stage let through to the
-// tool: the first is the press itself, the rest are moves while it lasts.
+// tool: the first goes to its down, which returns the press state or nothing
+// to refuse the press (also when it acted at once); the rest are its moves.
 function deliver(pairs) {
   const tool = currentTool();
   for (const [p, ev] of pairs) {
+    if (!state.busyStroke) return;
     if (!input.pressStarted) {
       input.pressStarted = true;
-      if (tool && tool.down) tool.down(p, ev);
-      else state.busyStroke = false;
-    } else if (state.busyStroke && state.toolState && tool && tool.move) {
-      tool.move(p, ev);
+      const press = tool && tool.down ? tool.down(p, ev) : null;
+      if (!press) {
+        dropPress();
+        return;
+      }
+      state.toolState = press;
+    } else if (tool && tool.move) {
+      tool.move(state.toolState, p, ev);
     }
   }
+}
+
+// Ends the press in progress at the release event e: the points the pressure
+// stage still holds, then the tool's up with its press state, then the overlay.
+function endPress(e) {
+  const stage = input.press;
+  if (stage) deliver(stage.drain());
+  const p = stage ? { ...eventPlace(e), pr: stage.current() } : evPoint(e);
+  const press = dropPress();
+  const tool = currentTool();
+  if (press && tool && tool.up) tool.up(press, p, e);
+  drawOverlay();
 }
 
 // When an event happened (ms, the clock of performance.now()).
@@ -75,13 +115,10 @@ function showPosition(d) {
   });
 }
 
-// Ends the press in progress without committing: the tool's cancel, no preview.
+// Ends the press in progress without committing: its cancel, no preview.
 export function cancelTool() {
-  state.busyStroke = false;
-  input.press = null;
-  const ts = state.toolState;
-  if (ts && typeof ts.cancel === 'function') ts.cancel();
-  state.toolState = null;
+  const press = dropPress();
+  if (press && typeof press.cancel === 'function') press.cancel();
   state.livePreview = null;
   requestRender();
 }
@@ -91,14 +128,13 @@ function straightLine(p, e) {
   const tool = currentTool();
   if (!tool || !tool.down) return;
   const end = paint.lastStrokeEnd;
-  state.busyStroke = true;
-  input.strokeStartedAt = performance.now();
-  tool.down({ x: end.x, y: end.y, pr: end.pr ?? p.pr, sx: p.sx, sy: p.sy }, e);
-  if (state.toolState && tool.move) tool.move(p, e);
-  state.busyStroke = false;
-  if (state.toolState && tool.up) tool.up(p, e);
-  state.toolState = null;
-  drawOverlay();
+  const press = tool.down({ x: end.x, y: end.y, pr: end.pr ?? p.pr, sx: p.sx, sy: p.sy }, e);
+  if (!press) return;
+  takePress(e.pointerId, performance.now());
+  state.toolState = press;
+  input.pressStarted = true;
+  if (tool.move) tool.move(press, p, e);
+  endPress(e);
 }
 
 // Pointer down on the viewport.
@@ -143,8 +179,7 @@ export function onPointerDown(e) {
     straightLine(p, e);
     return;
   }
-  state.busyStroke = true;
-  input.strokeStartedAt = now;
+  takePress(e.pointerId, now);
   input.pressStarted = false;
   input.press = new PressPressure(prefs.pressureGamma, PRESSURE_TOOLS.has(state.tool));
   deliver(input.press.feed(eventPlace(e), e));
@@ -172,9 +207,12 @@ export function onPointerMove(e) {
     return;
   }
   const tool = currentTool();
-  if (state.busyStroke && input.press && known) {
-    for (const ev of eventSamples(e)) deliver(input.press.feed(eventPlace(ev), ev));
-  } else if (!state.busyStroke && tool && tool.hover) {
+  if (state.busyStroke) {
+    // another pointer (a resting palm, a second finger) never drives the press
+    if (e.pointerId === input.pressPointer && input.press) {
+      for (const ev of eventSamples(e)) deliver(input.press.feed(eventPlace(ev), ev));
+    }
+  } else if (tool && tool.hover) {
     tool.hover(evPoint(e), e);
   }
   drawOverlay();
@@ -184,7 +222,10 @@ export function onPointerMove(e) {
 export function onPointerUp(e) {
   if (!input.pointers.has(e.pointerId)) return;
   input.pointers.delete(e.pointerId);
+  const endsPress = state.busyStroke && e.pointerId === input.pressPointer;
   if (input.gesture) {
+    // the finger of a press that a late second finger did not cancel still ends it
+    if (endsPress) endPress(e);
     const t = touchPoints();
     if (t.length < 2) {
       endGesture();
@@ -208,23 +249,14 @@ export function onPointerUp(e) {
     snapDragEnd(a, evPoint(e));
     return;
   }
-  if (state.busyStroke) {
-    const press = input.press;
-    if (press) deliver(press.drain());
-    input.press = null;
-    state.busyStroke = false;
-    const tool = currentTool();
-    const p = press ? { ...eventPlace(e), pr: press.current() } : evPoint(e);
-    if (state.toolState && tool && tool.up) tool.up(p, e);
-    state.toolState = null;
-    drawOverlay();
-  }
+  if (endsPress) endPress(e);
 }
 
-// Pointer cancelled by the system: the press is cancelled, gestures and panning end.
+// Pointer cancelled by the system: the press of that pointer is cancelled,
+// gestures and panning end.
 export function onPointerCancel(e) {
   input.pointers.delete(e.pointerId);
-  if (state.busyStroke) cancelTool();
+  if (state.busyStroke && e.pointerId === input.pressPointer) cancelTool();
   if (input.gesture) endGesture();
   input.tapInfo = null;
   input.snapDrag = null;

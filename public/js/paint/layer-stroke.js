@@ -51,19 +51,14 @@ function meetBox(a, b) {
   return w > 0 && h > 0 ? { x, y, w, h } : null;
 }
 
-// The press of the brush ("brush"), eraser ("eraser") or dot pen ("dot"); false when refused.
+// The press of the brush ("brush"), eraser ("eraser") or dot pen ("dot"):
+// its press state, or null when refused.
 export function startLayerStroke(kind, p) {
-  if (!needEditable()) {
-    state.busyStroke = false;
-    return false;
-  }
+  if (!needEditable()) return null;
   const layer = active();
   const erase = kind === 'eraser' || (kind !== 'eraser' && state.transparentMode);
   const preset = kind === 'dot' ? DOT_BRUSH : paint.brush;
-  if (!preset) {
-    state.busyStroke = false;
-    return false;
-  }
+  if (!preset) return null;
   const colour = erase ? '#000000' : state.color;
   if (!erase) addMainToRecent();
   const st = beginFreehand(p, {
@@ -73,7 +68,6 @@ export function startLayerStroke(kind, p) {
     size: ts().size,
     ctx: strokeCtx(),
   });
-  state.toolState = st;
   state.livePreview = {
     id: layer.id,
     draw: (ctx, box) => layStroke(ctx, st, ts().opacity, box),
@@ -81,19 +75,17 @@ export function startLayerStroke(kind, p) {
     dirty: () => takeDirty(st),
   };
   requestRender();
-  return true;
+  return st;
 }
 
 // A move of a layer stroke.
-export function moveLayerStroke(p) {
-  const st = state.toolState;
-  if (st && st.stroke) freehandMove(st, p);
+export function moveLayerStroke(st, p) {
+  if (st.stroke) freehandMove(st, p);
 }
 
 // The release: the catch-up and thin ends, then one pixel entry at the tool's opacity.
-export function endLayerStroke() {
-  const st = state.toolState;
-  if (!st || !st.stroke) return;
+export function endLayerStroke(st) {
+  if (!st.stroke) return;
   freehandRelease(st);
   if (state.livePreview && state.livePreview.id === st.layer.id) state.livePreview = null;
   const box = strokeBox(st);
@@ -109,8 +101,8 @@ export function endLayerStroke() {
 // The tool object of a layer-painting freehand tool.
 export function freehandTool(kind) {
   return {
-    down: (p) => { startLayerStroke(kind, p); },
-    move: (p) => moveLayerStroke(p),
-    up: () => endLayerStroke(),
+    down: (p) => startLayerStroke(kind, p),
+    move: (st, p) => moveLayerStroke(st, p),
+    up: (st) => endLayerStroke(st),
   };
 }

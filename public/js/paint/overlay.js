@@ -241,7 +241,7 @@ export function antsTick() {
 // Connects the overlay to the page: the signals that change what it shows,
 // window and viewport resizes, and the ants timer.
 export function startOverlay() {
-  on('overlay', drawOverlay);
+  on('screen', drawOverlay);
   on('selection', drawOverlay);
   on('viewport', resizeOverlay);
   globalThis.addEventListener?.('resize', resizeOverlay);

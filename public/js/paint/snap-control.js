@@ -2,7 +2,6 @@
 import { paint } from '../state.js';
 import { drawOverlay } from './overlay.js';
 import { toast } from '../core/toast.js';
-import { openForm } from '../ui/form-dialog.js';
 import { SNAP_MODES } from './snap.js';
 import { snapAngleOf } from './press-route.js';
 
@@ -40,22 +39,10 @@ export function snapDragEnd(a, b) {
   toast(r.label);
 }
 
-// The "Snap angle" dialog: the angle follows the slider; Cancel leaves the last value shown.
-export function snapAngleDialog() {
-  const deg = Math.round((paint.snapAngle * 180) / Math.PI);
-  const follow = (v) => {
-    const n = Number(v);
-    if (!Number.isFinite(n)) return;
-    paint.snapAngle = (Math.max(0, Math.min(180, n)) * Math.PI) / 180;
-    drawOverlay();
-  };
-  const dlg = openForm({
-    title: 'Snap angle',
-    fields: [{ id: 'angle', type: 'range', label: 'Angle (degrees)', value: Math.max(0, Math.min(180, deg)), min: 0, max: 180, step: 1 }],
-    ok: (values) => follow(values.angle),
-  });
-  for (const id of ['f_angle', 'f_angle_n']) {
-    const el = dlg && dlg.querySelector(`#${id}`);
-    if (el) el.addEventListener('input', () => follow(el.value));
-  }
+// Sets the snap angle from whole degrees (0..180) and redraws the guides.
+export function setSnapDegrees(deg) {
+  const n = Number(deg);
+  if (!Number.isFinite(n)) return;
+  paint.snapAngle = (Math.max(0, Math.min(180, n)) * Math.PI) / 180;
+  drawOverlay();
 }

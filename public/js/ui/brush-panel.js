@@ -5,6 +5,7 @@ import { Stroke, noMirror, aaFor, saveBrushes } from '../paint/brush-engine.js';
 import { groupTag } from '../paint/brushes.js';
 import { escapeHTML } from '../core/colour.js';
 import { symbolSVG } from '../core/icons.js';
+import { on } from '../core/signals.js';
 import { groupBrushes, readCollapsed, writeCollapsed, previewPoints, newBrushId } from './brush-list.js';
 import { syncSizeUI, syncBrushControl } from './size-panel.js';
 import { setTool } from './tools-panel.js';
@@ -73,6 +74,10 @@ export function selectBrush(id) {
   paint.brush = paint.brushes.find((b) => b.id === id) || paint.brushes[0];
   if (state.tool !== 'brush') setTool('brush');
   else syncSizeUI();
+  on('brush', () => {
+    renderBrushList();
+    drawBrushPreview();
+  });
   syncBrushControl();
   renderBrushList();
   drawBrushPreview();

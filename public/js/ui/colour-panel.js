@@ -7,7 +7,6 @@ import { setMain, setTransparent, swapColours } from '../core/colour-state.js';
 import { hexToRgb, hsvToRgb, rgbToHex } from '../core/colour.js';
 import * as G from './picker-geometry.js';
 import { hsvKeepingHue, parseHexField, colourFromFields } from './colour-model.js';
-import { markPaletteColor } from './palettes-panel.js';
 
 const PICKER_KEY = 'ombrel.picker';
 const MODES = ['square', 'triangle', 'bars'];
@@ -227,7 +226,6 @@ function onColour(change) {
     if (!fromPicker) ui.hsv = hsvKeepingHue(state.color, ui.hsv);
     syncFields();
     drawPicker();
-    markPaletteColor();
   } else if (part === 'second') {
     syncFields();
   } else if (part === 'transparent') {

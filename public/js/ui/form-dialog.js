@@ -117,7 +117,7 @@ function bindDialog(dlg) {
   const box = $('fdPreview');
   const onEdit = () => {
     const form = pending.get(dlg);
-    if (!form || !form.preview || !box.checked) return;
+    if (!form || !form.preview || (!form.live && !box.checked)) return;
     clearTimeout(form.timer);
     form.timer = setTimeout(() => runPreview(form), PREVIEW_WAIT);
   };
@@ -144,9 +144,11 @@ function bindDialog(dlg) {
 
 // Fills and opens the form dialog. ok(values) runs when it closes with OK,
 // cancel() when it closes any other way; preview(values) turns on live
-// preview; okLabel replaces "OK"; clearPreview() (optional) takes back a
-// preview that is not the canvas's live preview. Returns the dialog.
-export function openForm({ title, fields = [], ok, preview, okLabel, cancel, clearPreview: unpreview }) {
+// preview; live makes the preview follow every change with no Preview box
+// (a setting that is itself the preview); okLabel replaces "OK";
+// clearPreview() (optional) takes back a preview that is not the canvas's
+// live preview. Returns the dialog.
+export function openForm({ title, fields = [], ok, preview, live = false, okLabel, cancel, clearPreview: unpreview }) {
   const dlg = $('formDialog');
   bindDialog(dlg);
   // A form still open is cancelled before the new one takes the dialog.
@@ -159,7 +161,7 @@ export function openForm({ title, fields = [], ok, preview, okLabel, cancel, cle
     }
     dlg.close('cancel');
   }
-  const form = { fields, ok, cancel, preview, clearPreview: unpreview, timer: 0 };
+  const form = { fields, ok, cancel, preview, live: !!preview && live, clearPreview: unpreview, timer: 0 };
   $('fdTitle').textContent = title ?? '';
   $('fdOk').textContent = okLabel || 'OK';
   const body = $('fdBody');
@@ -167,12 +169,12 @@ export function openForm({ title, fields = [], ok, preview, okLabel, cancel, cle
   linkRanges(fields);
   gselAll(body);
   const box = $('fdPreview');
-  $('fdPreviewWrap').classList.toggle('hidden', !preview);
+  $('fdPreviewWrap').classList.toggle('hidden', !preview || form.live);
   dlg.classList.toggle('no-dim', !!preview);
   pending.set(dlg, form);
   dlg.returnValue = 'cancel';
   openDialog(dlg);
-  if (preview && box.checked) runPreview(form);
+  if (preview && (form.live || box.checked)) runPreview(form);
   setTimeout(() => {
     if (!dlg.open || pending.get(dlg) !== form) return;
     const first = [...dlg.querySelectorAll('textarea, input')]

@@ -1,7 +1,6 @@
 // The Keyboard shortcuts and About dialogs, both in the form dialog.
 import { escapeHTML } from '../core/colour.js';
 import { openForm } from './form-dialog.js';
-import { MENUS } from './menus/bar.js';
 
 // Opens an information form with only its "Close" button (Cancel hidden until it closes).
 function infoForm(title, html) {
@@ -25,10 +24,10 @@ export const FIXED_ROWS = [
   ['Undo / redo', 'Two / three-finger tap'],
 ];
 
-// Every keyed top-level entry as [menu ▸ label, key], then the fixed rows.
-export function shortcutRows() {
+// Every keyed top-level entry of menus ([{title, build}]) as [menu ▸ label, key], then the fixed rows.
+export function shortcutRows(menus) {
   const rows = [];
-  for (const m of MENUS) {
+  for (const m of menus) {
     for (const e of m.build()) {
       if (e && e !== '-' && e.key) rows.push([`${m.title} ▸ ${typeof e.label === 'function' ? e.label() : e.label}`, e.key]);
     }
@@ -36,9 +35,9 @@ export function shortcutRows() {
   return rows.concat(FIXED_ROWS);
 }
 
-// File and Help ▸ Keyboard shortcuts…: the rows as a two-column grid with the keys in key caps.
-export function shortcutsDialog() {
-  const cells = shortcutRows()
+// File and Help ▸ Keyboard shortcuts…: the rows of the menus as a two-column grid with the keys in key caps.
+export function shortcutsDialog(menus) {
+  const cells = shortcutRows(menus)
     .map(([what, keys]) => `<span class="sc-what">${escapeHTML(what)}</span><span class="sc-keys"><kbd class="keycap">${escapeHTML(keys)}</kbd></span>`)
     .join('');
   return infoForm('Keyboard shortcuts', `<div class="shortcut-grid">${cells}</div>`);

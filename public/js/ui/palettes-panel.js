@@ -5,7 +5,8 @@ import { escapeHTML } from '../core/colour.js';
 import { toast } from '../core/toast.js';
 import { showMenu } from './menu.js';
 import { loadPalettes, storePalettes, paletteName } from './palette-store.js';
-import { setColor } from './colour-panel.js';
+import { on } from '../core/signals.js';
+import { setMain } from '../core/colour-state.js';
 import { symbolSVG } from '../core/icons.js';
 
 export const LOCKED_MSG = 'The palette is locked (Color menu)';
@@ -149,7 +150,7 @@ function swatchMenu(i, x, y) {
   if (ui.paletteLocked) { toast(LOCKED_MSG); return; }
   const pal = shown();
   showMenu([
-    { label: 'Use this colour', action: () => setColor(pal.colors[i]) },
+    { label: 'Use this colour', action: () => setMain(pal.colors[i]) },
     { label: 'Replace with current colour', action: () => { pal.colors[i] = state.color; savePalettes(); } },
     { label: 'Remove from palette', action: () => { pal.colors.splice(i, 1); savePalettes(); } },
   ], x, y);
@@ -159,6 +160,7 @@ function swatchMenu(i, x, y) {
 export function bindPalettes() {
   const box = $('palettesBox');
   if (!box || $('paletteSelect')) return;
+  on('colour', (change) => { if (change?.part === 'main') markPaletteColor(); });
   let store = null;
   try { store = globalThis.localStorage; } catch { store = null; }
   const got = loadPalettes(store);
@@ -179,7 +181,7 @@ export function bindPalettes() {
   const area = $('paletteSwatches');
   area.addEventListener('click', (e) => {
     const b = e.target.closest('.pal-sw');
-    if (b) setColor(shown().colors[Number(b.dataset.i)]);
+    if (b) setMain(shown().colors[Number(b.dataset.i)]);
   });
   area.addEventListener('contextmenu', (e) => {
     const b = e.target.closest('.pal-sw');

@@ -2,7 +2,7 @@
 // for both side columns at once, and the hidden set kept in local storage.
 import { ui } from '../state.js';
 import { resizeOverlay } from '../paint/overlay.js';
-import { drawNav } from '../core/navigator.js';
+import { drawNav } from './navigator.js';
 
 export const HIDDEN_KEY = 'ombrel.hiddenPanels';
 

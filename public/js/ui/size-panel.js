@@ -4,7 +4,7 @@ import { state, paint } from '../state.js';
 import { drawOverlay } from '../paint/overlay.js';
 import { ts, saveBrushes } from '../paint/brush-engine.js';
 import { SIZE_PRESETS, sliderToSize, sizeToSlider, parseSize, presetDot } from './size-scale.js';
-import { renderBrushList, drawBrushPreview } from './brush-panel.js';
+import { emit } from '../core/signals.js';
 
 const $ = (id) => globalThis.document.getElementById(id);
 
@@ -58,7 +58,7 @@ function buildBrushControl(body) {
     if (!paint.brush) return;
     paint.brush.aa = aa.value;
     saveBrushes();
-    drawBrushPreview();
+    emit('brush');
   });
 }
 
@@ -97,8 +97,7 @@ export function setSize(s) {
   syncSizeUI();
   if (state.tool === 'brush') {
     saveBrushes();
-    renderBrushList();
-    drawBrushPreview();
+    emit('brush');
   }
   drawOverlay();
 }

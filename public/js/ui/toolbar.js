@@ -2,13 +2,12 @@
 // anti-aliasing, stabilizer, taper, and the current tool's options.
 import { state, paint, prefs, opt, hist } from '../state.js';
 import { undo, redo } from '../core/history.js';
-import { on } from '../core/signals.js';
+import { on, emit } from '../core/signals.js';
 import { drawOverlay } from '../paint/overlay.js';
 import { SNAP_MODES } from '../paint/snap.js';
 import { setSnap } from '../paint/snap-control.js';
 import { deselect, invertSel } from '../paint/selection.js';
 import { iconSVG } from './tool-icons.js';
-import { drawBrushPreview } from './brush-panel.js';
 import { symbolSVG } from '../core/icons.js';
 
 const $ = (id) => globalThis.document.getElementById(id);
@@ -201,7 +200,7 @@ export function bindToolbar() {
   $('radialN').addEventListener('keydown', (e) => e.stopPropagation());
   const aa = $('aaOn');
   aa.checked = prefs.aa;
-  aa.addEventListener('change', () => { prefs.aa = aa.checked; drawBrushPreview(); });
+  aa.addEventListener('change', () => { prefs.aa = aa.checked; emit('brush'); });
   const stab = $('stabilizer');
   stab.value = String(prefs.stab);
   stab.addEventListener('change', () => { prefs.stab = Number(stab.value); });

@@ -1,14 +1,13 @@
 // The tool pill: one button per tool, switching tools and the viewport's
 // pointer shape for the current tool.
 import { state } from '../state.js';
-import { on } from '../core/signals.js';
+import { on, emit } from '../core/signals.js';
 import { drawOverlay } from '../paint/overlay.js';
 import { setCursor } from '../paint/viewport-cursor.js';
 import { TOOLS } from '../paint/tools/index.js';
 import { TOOL_LIST, TOOL_HINTS, iconSVG } from './tool-icons.js';
 import { syncSizeUI } from './size-panel.js';
 import { buildToolOptions } from './toolbar.js';
-import { renderBrushList } from './brush-panel.js';
 
 // Whether an id names a tool of the tool column.
 export function isTool(id) {
@@ -56,7 +55,7 @@ export function setTool(id, again = false) {
   syncSizeUI();
   setCursor();
   buildToolOptions();
-  renderBrushList();
+  emit('brush');
   drawOverlay();
   const hint = globalThis.document.getElementById('stHint');
   if (hint) hint.textContent = TOOL_HINTS[id] || '';

@@ -8,7 +8,8 @@ import { initNewDialog, openNewDialog } from './new-canvas.js';
 import { initSettings, openSettings } from './settings-dialog.js';
 import { initLeaveDialog, confirmLeave } from './leave-dialog.js';
 import { loadGallery } from './gallery.js';
-import { addRecentFile, loadFile, pickFile, startAutosaveAndGuard, OPEN_ACCEPT } from '../features/workflow.js';
+import { addRecentFile, pickFile, startAutosaveAndGuard, OPEN_ACCEPT } from '../features/workflow.js';
+import { loadFile } from './open-file.js';
 
 const $ = (id) => document.getElementById(id);
 

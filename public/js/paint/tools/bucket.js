@@ -26,9 +26,9 @@ export function floodFill(p) {
 }
 
 export const bucketTool = {
-  // Acts at the press; the press ends at once.
+  // Acts at the press and takes no press (nothing follows it).
   down(p) {
-    state.busyStroke = false;
     floodFill(p);
+    return null;
   },
 };

@@ -17,11 +17,12 @@ export function pickColorAt(p) {
 }
 
 export const eyedropperTool = {
+  // The press picks at every move until the release.
   down(p) {
     pickColorAt(p);
-    state.toolState = {};
+    return {};
   },
-  move(p) {
+  move(press, p) {
     pickColorAt(p);
   },
 };

@@ -15,9 +15,9 @@ export function fillSelection() {
 }
 
 export const fillSelTool = {
-  // Acts at the press; the press ends at once.
+  // Acts at the press and takes no press (nothing follows it).
   down() {
-    state.busyStroke = false;
     fillSelection();
+    return null;
   },
 };

@@ -31,18 +31,16 @@ export function drawGradient(a, b) {
 
 export const gradientTool = {
   down(p) {
-    if (!needEditable()) { state.busyStroke = false; return; }
-    state.toolState = { a: p, b: p, cancel: dropPreview };
+    if (!needEditable()) return null;
+    return { a: p, b: p, cancel: dropPreview };
   },
-  move(p) {
-    const st = state.toolState;
+  move(st, p) {
     st.b = p;
     if (Math.hypot(st.b.x - st.a.x, st.b.y - st.a.y) > 0) previewPaint(drawGradient(st.a, st.b));
   },
-  up() {
-    const st = state.toolState;
+  up(st) {
     dropPreview();
-    if (!st || Math.hypot(st.b.x - st.a.x, st.b.y - st.a.y) < 2) return;
+    if (Math.hypot(st.b.x - st.a.x, st.b.y - st.a.y) < 2) return;
     commitPaint(drawGradient(st.a, st.b));
   },
 };

@@ -1,4 +1,7 @@
-// TOOLS: tool id -> tool object (down, move, up, optional hover, activate), one line per tool.
+// TOOLS: tool id -> tool object, one line per tool. The input routing owns the
+// press: down(p, e) returns the press state (or nothing to refuse the press),
+// then move(press, p, e), up(press, p, e) or press.cancel() follow; optional
+// hover(p, e) while no press is in progress, activate() when chosen.
 import { brushTool } from './brush.js';
 import { eraserTool } from './eraser.js';
 import { dotPenTool } from './dot-pen.js';

@@ -37,7 +37,7 @@ function putBackAsPressed(st) {
 
 export const moveTool = {
   down(p) {
-    if (!needEditable()) { state.busyStroke = false; return; }
+    if (!needEditable()) return null;
     const layer = active();
     const c = cv(layer);
     const st = { layer, canvas: c, press: p, dx: 0, dy: 0, before: copyCanvas(c), sel0: state.sel };
@@ -57,10 +57,9 @@ export const moveTool = {
       bc.restore();
     }
     st.cancel = () => putBackAsPressed(st);
-    state.toolState = st;
+    return st;
   },
-  move(p) {
-    const st = state.toolState;
+  move(st, p) {
     const dx = Math.round(p.x - st.press.x), dy = Math.round(p.y - st.press.y);
     if (dx === st.dx && dy === st.dy) return;
     st.dx = dx;
@@ -84,9 +83,7 @@ export const moveTool = {
     ctx.restore();
     requestRender();
   },
-  up() {
-    const st = state.toolState;
-    if (!st) return;
+  up(st) {
     if (st.dx === 0 && st.dy === 0) {
       putBackAsPressed(st);
       return;

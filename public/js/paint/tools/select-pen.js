@@ -23,20 +23,18 @@ function selStrokeTool(kind) {
   return {
     down(p) {
       const preset = paint.brush;
-      if (!preset || !state.doc) { state.busyStroke = false; return; }
-      state.toolState = beginFreehand(p, {
+      if (!preset || !state.doc) return null;
+      return beginFreehand(p, {
         kind, layer: active(), erase: false, preset, colour: SEL_STROKE_COLOUR,
         aa: aaFor(preset), stab: stabLevel(preset), size: ts().size, ctx: strokeCtx(),
         symmetry: false, hold: false,
       });
     },
-    move(p) {
-      const st = state.toolState;
-      if (st && st.stroke) freehandMove(st, p);
+    move(st, p) {
+      if (st.stroke) freehandMove(st, p);
     },
-    up() {
-      const st = state.toolState;
-      if (!st || !st.stroke) return;
+    up(st) {
+      if (!st.stroke) return;
       freehandRelease(st);
       stopHold(st);
       const m = selMaskCopy();

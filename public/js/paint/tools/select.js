@@ -56,7 +56,7 @@ function gesturePath(mode, pts, r) {
 export const selectTool = {
   down(p, e) {
     const tool = state.tool;
-    state.toolState = {
+    return {
       selDraft: true,
       tool,
       fill: tool === 'lassofill',
@@ -67,14 +67,11 @@ export const selectTool = {
       pts: [p],
     };
   },
-  move(p) {
-    const st = state.toolState;
+  move(st, p) {
     st.b = p;
     st.pts.push(p);
   },
-  up() {
-    const st = state.toolState;
-    if (!st || !st.selDraft) return;
+  up(st) {
     const r = spanBox(st.a, st.b);
     if (tooSmall(st.mode, st.pts, r)) {
       if (st.combo === 'new' && !st.fill) deselect();

@@ -53,19 +53,17 @@ export function drawShape(ctx, st) {
 
 export const shapeTool = {
   down(p, e) {
-    if (!needEditable()) { state.busyStroke = false; return; }
-    state.toolState = { a: p, b: p, shift: !!(e && e.shiftKey), cancel: dropPreview };
+    if (!needEditable()) return null;
+    return { a: p, b: p, shift: !!(e && e.shiftKey), cancel: dropPreview };
   },
-  move(p, e) {
-    const st = state.toolState;
+  move(st, p, e) {
     st.b = p;
     st.shift = !!(e && e.shiftKey);
     previewPaint((ctx) => drawShape(ctx, st));
   },
-  up() {
-    const st = state.toolState;
+  up(st) {
     dropPreview();
-    if (!st || Math.hypot(st.b.x - st.a.x, st.b.y - st.a.y) < 2) return;
+    if (Math.hypot(st.b.x - st.a.x, st.b.y - st.a.y) < 2) return;
     addMainToRecent();
     const done = { ...st };
     commitPaint((ctx) => drawShape(ctx, done));

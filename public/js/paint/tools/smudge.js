@@ -43,7 +43,7 @@ export function smudgeStamp(st, cx, cy, strength) {
 export const smudgeTool = {
   down(p) {
     const layer = active();
-    if (!layer || !needEditable()) { state.busyStroke = false; return; }
+    if (!layer || !needEditable()) return null;
     const c = cv(layer);
     const sz = smudgeSize(ts().size);
     const st = {
@@ -65,10 +65,9 @@ export const smudgeTool = {
       ctx.restore();
       requestRender();
     };
-    state.toolState = st;
+    return st;
   },
-  move(p) {
-    const st = state.toolState;
+  move(st, p) {
     const dx = p.x - st.last.x, dy = p.y - st.last.y;
     const dist = Math.hypot(dx, dy);
     const step = Math.max(1, 0.1 * st.sz);
@@ -79,9 +78,7 @@ export const smudgeTool = {
     st.last = { x: p.x, y: p.y };
     requestRender();
   },
-  up() {
-    const st = state.toolState;
-    if (!st) return;
+  up(st) {
     pushHist({ t: 'px', id: st.layer.id, before: st.before, after: copyCanvas(st.canvas) });
     emit('pixels');
     requestRender();

@@ -24,9 +24,9 @@ export function wandAt(p, e) {
 }
 
 export const wandTool = {
-  // Acts at the press; the press ends at once.
+  // Acts at the press and takes no press (nothing follows it).
   down(p, e) {
-    state.busyStroke = false;
     wandAt(p, e);
+    return null;
   },
 };

@@ -5,9 +5,13 @@ import { filterMenu, selectMenu, snapMenu } from './filter-select-snap.js';
 import { colourMenu, brushMenu } from './colour-brush.js';
 import { viewMenu, animationMenu, windowMenu, helpMenu } from './view-window-help.js';
 import { toolMenu } from './tool-entries.js';
+import { shortcutsDialog } from '../help-dialogs.js';
+
+// File and Help ▸ Keyboard shortcuts… list the shortcuts of these very menus.
+const showShortcuts = () => shortcutsDialog(MENUS);
 
 export const MENUS = [
-  { title: 'File', build: fileMenu },
+  { title: 'File', build: () => fileMenu(showShortcuts) },
   { title: 'Edit', build: editMenu },
   { title: 'Layer', build: layerMenu },
   { title: 'Filter', build: filterMenu },
@@ -19,5 +23,5 @@ export const MENUS = [
   { title: 'Animation', build: animationMenu },
   { title: 'Tool', build: toolMenu },
   { title: 'Window', build: windowMenu },
-  { title: 'Help', build: helpMenu },
+  { title: 'Help', build: () => helpMenu(showShortcuts) },
 ];

@@ -4,10 +4,8 @@ import { confirmLeave } from '../leave-dialog.js';
 import { openNewDialog } from '../new-canvas.js';
 import { openSettings, showProjectsFolder } from '../settings-dialog.js';
 import { backToGallery } from '../workflow-start.js';
-import {
-  saveDoc, saveAs, downloadCopy, loadFile, pickFile, recentMenuEntries, OPEN_ACCEPT,
-} from '../../features/workflow.js';
-import { shortcutsDialog } from '../help-dialogs.js';
+import { saveDoc, saveAs, downloadCopy, pickFile, OPEN_ACCEPT } from '../../features/workflow.js';
+import { loadFile, recentMenuEntries } from '../open-file.js';
 import { openExport } from '../export-dialog.js';
 import { exportLayers, printArt } from '../../features/export-image.js';
 import { toggleTimelapse, exportTimelapse, throwAwayTimelapse } from '../../features/timelapse.js';
@@ -28,8 +26,8 @@ function timelapseEntries() {
   ];
 }
 
-// The File menu's entries as things stand now.
-export function fileMenu() {
+// The File menu's entries as things stand now; showShortcuts opens Keyboard shortcuts….
+export function fileMenu(showShortcuts) {
   const noDoc = !state.doc;
   return [
     { label: 'New…', key: 'Ctrl+N', action: newCanvas },
@@ -61,7 +59,7 @@ export function fileMenu() {
     '-',
     { label: 'Settings…', key: 'Ctrl+K', action: openSettings },
     { label: 'Pen pressure…', disabled: true },
-    { label: 'Keyboard shortcuts…', action: shortcutsDialog },
+    { label: 'Keyboard shortcuts…', action: showShortcuts },
     '-',
     { label: 'Close (back to the gallery)', action: backToGallery },
   ];

@@ -3,7 +3,7 @@ import { state, prefs, paint } from '../../state.js';
 import { drawOverlay } from '../../paint/overlay.js';
 import { selectAll, deselect, invertSel, growSel, selFromLayer } from '../../paint/selection.js';
 import { SNAP_MODES } from '../../paint/snap.js';
-import { snapAngleDialog, centreSnap } from '../../paint/snap-control.js';
+import { setSnapDegrees, centreSnap } from '../../paint/snap-control.js';
 import { setSnapMode } from '../toolbar.js';
 import { openForm } from '../form-dialog.js';
 import { toolEntry } from './tool-entries.js';
@@ -63,6 +63,24 @@ export function selectMenu() {
     '-',
     ...['select', 'lasso', 'wand', 'selpen', 'selerase'].map(toolEntry),
   ];
+}
+
+// Snap ▸ Set angle…: the guides follow the slider while the form is open; OK
+// keeps the angle, Cancel puts back the angle from before.
+export function snapAngleDialog() {
+  const before = paint.snapAngle;
+  const deg = Math.round((before * 180) / Math.PI);
+  openForm({
+    title: 'Snap angle',
+    fields: [{ id: 'angle', type: 'range', label: 'Angle (degrees)', value: Math.max(0, Math.min(180, deg)), min: 0, max: 180, step: 1 }],
+    preview: (v) => setSnapDegrees(v.angle),
+    live: true,
+    ok: (v) => setSnapDegrees(v.angle),
+    cancel: () => {
+      paint.snapAngle = before;
+      drawOverlay();
+    },
+  });
 }
 
 // The Snap menu's entries.

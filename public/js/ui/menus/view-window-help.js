@@ -9,7 +9,7 @@ import { openForm } from '../form-dialog.js';
 import { renderLayers } from '../layer-panel.js';
 import { duplicateLayer } from '../../features/layer-ops.js';
 import { openClaude, toggleClaude } from '../../assistant/panel.js';
-import { shortcutsDialog, aboutDialog } from '../help-dialogs.js';
+import { aboutDialog } from '../help-dialogs.js';
 import { setOnion, frameStep, addFrame } from '../../features/animation.js';
 import { animSettings, playAnimation } from '../animation-dialogs.js';
 import { openExport } from '../export-dialog.js';
@@ -21,24 +21,29 @@ export function toggleFullScreen() {
   else d.documentElement.requestFullscreen?.().catch(() => {});
 }
 
-// View ▸ Grid size…: the grid follows the slider while the form is open; OK keeps the size.
+// View ▸ Grid size…: the grid shows and follows the slider while the form is
+// open; OK keeps the size, Cancel puts back the size and grid from before.
 export function gridSizeDialog() {
-  const follow = (v) => {
-    const n = Math.round(Number(v));
+  const before = { size: prefs.gridSize, on: prefs.grid };
+  const show = (v) => {
+    const n = Math.round(Number(v.size));
     if (!Number.isFinite(n)) return;
     prefs.gridSize = Math.max(4, Math.min(512, n));
     prefs.grid = true;
     drawOverlay();
   };
-  const dlg = openForm({
+  openForm({
     title: 'Grid size',
     fields: [{ id: 'size', type: 'range', label: 'Square size (px)', value: prefs.gridSize, min: 4, max: 512, step: 1 }],
-    ok: (v) => follow(v.size),
+    preview: show,
+    live: true,
+    ok: show,
+    cancel: () => {
+      prefs.gridSize = before.size;
+      prefs.grid = before.on;
+      drawOverlay();
+    },
   });
-  for (const id of ['f_size', 'f_size_n']) {
-    const el = dlg && dlg.querySelector(`#${id}`);
-    if (el) el.addEventListener('input', () => follow(el.value));
-  }
 }
 
 // View ▸ Show only the active layer: the preference, the layer panel's box and the picture.
@@ -104,10 +109,10 @@ export function windowMenu() {
   ];
 }
 
-// The Help menu's entries.
-export function helpMenu() {
+// The Help menu's entries; showShortcuts opens Keyboard shortcuts….
+export function helpMenu(showShortcuts) {
   return [
-    { label: 'Keyboard shortcuts…', action: shortcutsDialog },
+    { label: 'Keyboard shortcuts…', action: showShortcuts },
     { label: 'Ask Claude for help…', action: openClaude },
     '-',
     { label: 'About Ombrel', action: aboutDialog },

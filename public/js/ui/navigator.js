@@ -2,8 +2,9 @@
 // the viewport outlined, refreshed 120 ms after a change; pressing or
 // dragging in it centres the view on that point.
 import { state, work } from '../state.js';
-import { screenToDoc, anchorView, applyView, vpCenter, zoomCenter, fitView, rotateView, flipView } from './view.js';
-import { symbolSVG } from './icons.js';
+import { on } from '../core/signals.js';
+import { screenToDoc, anchorView, applyView, vpCenter, zoomCenter, fitView, rotateView, flipView } from '../core/view.js';
+import { symbolSVG } from '../core/icons.js';
 
 // Pixel grid of the navigator canvas.
 export const NAV_W = 520;
@@ -106,6 +107,7 @@ export function bindNavCanvas(c) {
 export function buildNavigator() {
   const d = globalThis.document;
   if (navCanvas()) return;
+  on('screen', scheduleNav);
   const body = d.querySelector('#navigatorPanel .pbody');
   if (!body) return;
   const row = d.createElement('div');

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { belowSteps, BelowCache } from '../../public/js/paint/below-cache.js';
+import { belowSteps, BelowCache } from '../../public/js/core/below-cache.js';
 import { compositePlan } from '../../public/js/core/composite-plan.js';
 
 const L = (id, over = {}) => ({ id, visible: true, opacity: 1, blend: 'source-over', clip: false, ...over });
