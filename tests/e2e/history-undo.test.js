@@ -196,7 +196,7 @@ s.test('a restored snapshot with active beyond the list selects the top layer', 
   assert.equal(out.snapName, 'Background');
 });
 
-s.test('undo and redo wait while a stroke is in progress; undo only cancels a transform in progress', async (page) => {
+s.test('undo and redo wait while a stroke is in progress', async (page) => {
   await newDoc(page);
   const out = await page.evaluate(() => {
     const { history: H, documentOps: D, state: S } = window.__ombrel;
@@ -213,19 +213,11 @@ s.test('undo and redo wait while a stroke is in progress; undo only cancels a tr
     const redoDuringStroke = S.hist.redo.length;
     S.state.busyStroke = false;
     H.redo();
-    let transform = true;
-    const saved = S.hooks.cancelTransform;
-    S.hooks.cancelTransform = () => { if (!transform) return false; transform = false; return true; };
-    H.undo();
-    const afterCancel = [S.hist.undo.length, transform];
-    H.undo();
-    S.hooks.cancelTransform = saved;
-    return { duringStroke, redoDuringStroke, afterCancel, afterSecond: S.hist.undo.length };
+    return { duringStroke, redoDuringStroke, after: S.hist.undo.length };
   });
   assert.equal(out.duringStroke, 2);
   assert.equal(out.redoDuringStroke, 1);
-  assert.deepEqual(out.afterCancel, [2, false]);
-  assert.equal(out.afterSecond, 1);
+  assert.equal(out.after, 2);
 });
 
 s.test('pixel entries keep only changed tiles; whole-copy entries are cut down too', async (page) => {

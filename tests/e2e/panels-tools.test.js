@@ -56,7 +56,7 @@ s.test('Brush and Eraser each keep their own size and opacity', async (page) => 
   now = await shown(page);
   assert.deepEqual([now.size, now.opacity], ['7', '80%']);
   // the pointer shapes of a few other tools
-  for (const [tool, cursor] of [['hand', 'grab'], ['move', 'move'], ['fill', 'crosshair'], ['text', 'text']]) {
+  for (const [tool, cursor] of [['hand', 'grab'], ['move', 'move'], ['fill', 'crosshair'], ['eyedropper', 'crosshair']]) {
     await page.click(`#tools [data-tool="${tool}"]`);
     assert.equal((await shown(page)).cursor, cursor, tool);
   }
@@ -189,4 +189,45 @@ s.test('toolbar: snap icons, symmetry with radial slices, and tool options chang
   await page.click('#tools [data-tool="brush"]');
   got = await page.evaluate(() => ({ opt: window.__ombrel.state.opt, empty: document.getElementById('toolOptions').classList.contains('hidden') }));
   assert.deepEqual([got.opt.fillExpand, got.opt.shapeType, got.empty], [0, 'rect', true]);
+});
+
+s.test('every gear button either opens its dialog or is disabled, and a disabled gear still lets its brush row be chosen', async (page) => {
+  await newDoc(page);
+  const gears = await page.$$('#studio .brush-gear, #studio .layer-gear, #studio button[title*="settings" i], #studio button[title*="properties" i]');
+  assert.ok(gears.length >= 3, 'the brush rows, the Brush panel foot and the layer rows have gears');
+  const dead = [];
+  for (const gear of gears) {
+    const what = await gear.evaluate((b) => `${b.id || b.className} "${b.title}"`);
+    if (await gear.isDisabled()) continue;
+    await gear.click();
+    const opened = await page.waitForSelector('dialog[open]', { timeout: 1500 }).then(() => true, () => false);
+    if (!opened) dead.push(what);
+    else await page.keyboard.press('Escape');
+    await page.waitForSelector('dialog[open]', { state: 'detached', timeout: 1500 }).catch(() => {});
+  }
+  assert.deepEqual(dead, [], 'enabled gears that open nothing');
+  // a click on a disabled gear lands on its row, which selects that brush
+  const row = page.locator('#brushList .brush-row:not(.on)').first();
+  const id = await row.getAttribute('data-id');
+  await row.locator('.brush-gear').click({ force: true });
+  assert.equal(await page.evaluate(() => window.__ombrel.state.paint.brush.id), id);
+});
+
+s.test('a tool pill button is disabled exactly when its Tool menu entry is, and a dead tool cannot be chosen by click or key', async (page) => {
+  await newDoc(page);
+  await page.click('#menubar [data-menu="Tool"]');
+  const menu = await page.$$eval('.menu .mi', (rows) => rows.map((r) => [r.querySelector('.ml').textContent, r.classList.contains('disabled')]));
+  await page.keyboard.press('Escape');
+  const pill = await page.$$eval('#tools .tool-btn', (bs) => bs.map((b) => [b.title.replace(/ \([^)]*\)$/, ''), b.disabled]));
+  assert.deepEqual(pill, menu);
+  const dead = pill.filter(([, off]) => off).map(([label]) => label);
+  assert.ok(dead.length > 0, 'some tools are not built yet');
+  for (const b of await page.$$('#tools .tool-btn:disabled')) {
+    await b.click({ force: true });
+    assert.equal(await page.evaluate(() => window.__ombrel.state.state.tool), 'brush');
+  }
+  for (const key of ['t', 'o']) {
+    await page.keyboard.press(key);
+    assert.equal(await page.evaluate(() => window.__ombrel.state.state.tool), 'brush', `key ${key}`);
+  }
 });

@@ -3,6 +3,7 @@
 // stroke, the tool options and the pointer shapes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { cursorFor } from '../../public/js/paint/viewport-cursor.js';
 import { sliderToSize, sizeToSlider, parseSize, presetDot, roundSize, SIZE_PRESETS } from '../../public/js/ui/size-scale.js';
 import { groupBrushes, readCollapsed, writeCollapsed, previewPoints, newBrushId } from '../../public/js/ui/brush-list.js';
 import { readHidden, PANELS } from '../../public/js/ui/panels.js';
@@ -103,4 +104,12 @@ test('tool options per tool', () => {
   const under = optionSpec('fill').find((c) => c.key === 'fillExpand');
   assert.deepEqual([under.on, under.off], [1, 0]);
   assert.deepEqual(optionSpec('gradient')[0].items.map((i) => i[0]), ['linear', 'radial']);
+});
+
+test('the viewport pointer follows the tool, and a held Space always grabs', () => {
+  const cases = [
+    ['hand', false, 'grab'], ['move', false, 'move'], ['text', false, 'text'], ['fill', false, 'crosshair'],
+    ['brush', false, 'none'], ['selerase', false, 'none'], ['brush', true, 'grab'], ['move', true, 'grab'],
+  ];
+  for (const [tool, space, want] of cases) assert.equal(cursorFor(tool, space), want, `${tool}${space ? ' + Space' : ''}`);
 });

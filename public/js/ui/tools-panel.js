@@ -9,9 +9,10 @@ import { TOOL_LIST, TOOL_HINTS, iconSVG } from './tool-icons.js';
 import { syncSizeUI } from './size-panel.js';
 import { buildToolOptions } from './toolbar.js';
 
-// Whether an id names a tool of the tool column.
+// Whether an id names a tool of the tool column that exists (the pill button
+// and the Tool menu entry of one that does not are disabled).
 export function isTool(id) {
-  return TOOL_LIST.some((t) => t.id === id);
+  return TOOL_LIST.some((t) => t.id === id) && !!TOOLS[id];
 }
 
 // Fills the tool pill from the tool table; a click switches to that tool.
@@ -30,6 +31,7 @@ export function buildTools() {
     b.className = 'tool-btn';
     b.dataset.tool = t.id;
     b.title = `${t.label} (${t.key})`;
+    b.disabled = !isTool(t.id);
     b.innerHTML = iconSVG(t.id, 19);
     b.addEventListener('click', () => setTool(t.id));
     pill.append(b);

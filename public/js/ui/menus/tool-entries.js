@@ -1,8 +1,7 @@
 // Menu entries that choose tools, in the tool pill's order and groups.
 import { state } from '../../state.js';
-import { TOOLS } from '../../paint/tools/index.js';
 import { TOOL_LIST } from '../tool-icons.js';
-import { setTool } from '../tools-panel.js';
+import { setTool, isTool } from '../tools-panel.js';
 
 // The entry of one tool: its label and key, checked when current; disabled
 // while the tool itself is not there yet.
@@ -12,7 +11,7 @@ export function toolEntry(id) {
     label: t.label,
     key: t.key,
     check: state.tool === id,
-    disabled: !TOOLS[id],
+    disabled: !isTool(id),
     action: () => setTool(id),
   };
 }
