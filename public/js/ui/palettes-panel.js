@@ -12,9 +12,6 @@ import { symbolSVG } from '../core/icons.js';
 export const LOCKED_MSG = 'The palette is locked (Color menu)';
 export const HAS_COLOUR_MSG = 'That colour is already in this palette';
 
-// Actions that come with the palette files (import, export, from the canvas); null until then.
-export const paletteFileActions = { fromCanvas: null, importFile: null, exportAco: null, exportJson: null };
-
 const $ = (id) => globalThis.document.getElementById(id);
 
 // The shown palette.
@@ -126,20 +123,20 @@ export function clearPalette() {
   savePalettes();
 }
 
-// The "⋯" menu entries (also Colour ▸ Palettes).
+// The "⋯" menu entries (also Colour ▸ Palettes). The palette file entries
+// stay disabled until palette files are read and written.
 export function paletteMenuItems() {
-  const file = paletteFileActions;
   return [
     { label: 'New empty palette…', action: () => { const a = globalThis.prompt('Name for the new palette', 'My palette'); if (a !== null) newPalette(a); } },
-    { label: 'New palette from my canvas…', disabled: () => !state.doc || !file.fromCanvas, action: () => file.fromCanvas && file.fromCanvas() },
+    { label: 'New palette from my canvas…', disabled: true },
     { label: 'Rename palette…', action: () => { const a = globalThis.prompt('Rename palette', shown()?.name ?? ''); if (a !== null) renamePalette(a); } },
     { label: 'Duplicate palette', action: duplicatePalette },
     { label: 'Delete palette…', disabled: () => ui.palettes.length < 2, action: () => { if (globalThis.confirm(`Delete the palette “${shown().name}”?`)) deletePalette(); } },
     { label: 'Clear all colours in this palette', disabled: () => ui.paletteLocked, action: () => { if (globalThis.confirm('Remove every colour from this palette?')) clearPalette(); } },
     '-',
-    { label: 'Import palette (.aco, .gpl, .json)…', disabled: () => !file.importFile, action: () => file.importFile && file.importFile() },
-    { label: 'Export palette as .aco', disabled: () => !file.exportAco, action: () => file.exportAco && file.exportAco() },
-    { label: 'Export palette as .json', disabled: () => !file.exportJson, action: () => file.exportJson && file.exportJson() },
+    { label: 'Import palette (.aco, .gpl, .json)…', disabled: true },
+    { label: 'Export palette as .aco', disabled: true },
+    { label: 'Export palette as .json', disabled: true },
     '-',
     { label: 'Lock palette', check: () => ui.paletteLocked, action: () => setPaletteLock(!ui.paletteLocked) },
   ];
