@@ -16,6 +16,7 @@ import * as brushEngine from './paint/brush-engine.js';
 import * as paintInput from './paint/input.js';
 import * as snapControl from './paint/snap-control.js';
 import * as selection from './paint/selection.js';
+import * as overlay from './paint/overlay.js';
 import * as workspace from './ui/workspace.js';
 
 // The query parameter the test harness adds to the page's address.
@@ -32,7 +33,7 @@ export function installTestHandle() {
   if (!openedByTests(globalThis.location?.search || '') || '__ombrel' in globalThis) return;
   const handle = Object.freeze({
     state, documentOps, history, render, viewOps, navigator, project, studio, colourState,
-    brushEngine, paintInput, snapControl, selection, workspace,
+    brushEngine, paintInput, snapControl, selection, overlay, workspace,
   });
   Object.defineProperty(globalThis, '__ombrel', { value: handle, writable: false, configurable: false, enumerable: false });
 }

@@ -478,7 +478,7 @@ s.test('Open recent follows renames (gallery and name field) and drops trashed p
   await page.waitForFunction(() => /^Saved /.test(document.getElementById('saveState').textContent));
   assert.deepEqual(await recent(), ['Heron', 'Butterfly']);
   // Every entry of Open recent opens.
-  await inPage(page, (m) => m.menu.showMenu(m.wf.recentMenuEntries(), 300, 200));
+  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
   assert.deepEqual(await page.$$eval('.menu .ml', (els) => els.map((e) => e.textContent)), ['Heron', 'Butterfly']);
   await page.click('.menu .mi:has-text("Butterfly")');
   await page.waitForFunction(() => document.getElementById('projName').value === 'Butterfly');

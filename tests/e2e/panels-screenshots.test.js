@@ -19,9 +19,9 @@ async function paintedDoc(page) {
     W.layerOps.addLayer();
     H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#1e86e0'; ctx.fillRect(320, 80, 220, 200); });
     W.colourPanel.setColor('#3fc1c9');
-    W.colourPanel.addRecent('#e8641c');
-    W.colourPanel.addRecent('#1e86e0');
-    W.colourPanel.addRecent('#3fc1c9');
+    window.__ombrel.colourState.addRecent('#e8641c');
+    window.__ombrel.colourState.addRecent('#1e86e0');
+    window.__ombrel.colourState.addRecent('#3fc1c9');
   });
   await page.waitForTimeout(300);
 }

@@ -248,7 +248,7 @@ function overlayRow(page, y, x0, x1) {
 s.test('grid lines at 64, 128 and 192 on a 200-pixel canvas, none on the edges', async (page) => {
   await studio(page, 200, 150);
   await setTool(page, 'hand');
-  await page.evaluate(() => { __ombrel.state.prefs.grid = true; __ombrel.state.prefs.gridSize = 64; __ombrel.state.hooks.drawOverlay(); });
+  await page.evaluate(() => { __ombrel.state.prefs.grid = true; __ombrel.state.prefs.gridSize = 64; __ombrel.overlay.drawOverlay(); });
   const row = await overlayRow(page, 100, 0, 230);
   const lit = row.map((a, x) => (a > 0 ? x : -1)).filter((x) => x >= 0);
   for (const x of lit) assert.ok([63, 64, 127, 128, 191, 192].includes(x), `a grid pixel at ${x}`);
@@ -285,9 +285,9 @@ s.test('the brush cursor is a circle of radius 1.5 at 2% zoom, follows the size 
   c = await box();
   assert.ok(c.far > 5.5 && c.far <= 7, `radius 5 and 6 at 100 % (${c.far})`);
 
-  await page.evaluate(() => { __ombrel.state.input.spaceDown = true; __ombrel.state.hooks.drawOverlay(); });
+  await page.evaluate(() => { __ombrel.state.input.spaceDown = true; __ombrel.overlay.drawOverlay(); });
   assert.equal((await box()).n, 0, 'hidden while Space is held');
-  await page.evaluate(() => { __ombrel.state.input.spaceDown = false; __ombrel.state.hooks.drawOverlay(); });
+  await page.evaluate(() => { __ombrel.state.input.spaceDown = false; __ombrel.overlay.drawOverlay(); });
   assert.ok((await box()).n > 0, 'shown again after');
 });
 
@@ -295,7 +295,7 @@ s.test('the overlay draws every symmetry and snap guide, and the ants march only
   await studio(page, 300, 200);
   await setTool(page, 'hand');
   const lit = () => page.evaluate(() => {
-    __ombrel.state.hooks.drawOverlay();
+    __ombrel.overlay.drawOverlay();
     const o = document.getElementById('overlay');
     const d = o.getContext('2d').getImageData(0, 0, o.width, o.height).data;
     let n = 0;
