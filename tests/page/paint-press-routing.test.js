@@ -119,6 +119,17 @@ test('a second pointer neither starts, moves, ends nor cancels the press in prog
   }
 });
 
+test('a finger that began a press ends it when it lifts during a later two-finger gesture', () => {
+  down(1, 10, 'touch');
+  clock += 400; // past the moment a second finger cancels the press
+  down(2, 200, 'touch');
+  assert.deepEqual(pressing(), [true, true], 'a late second finger keeps the press');
+  up(1, 12, 'touch');
+  assert.deepEqual(pressing(), [false, false]);
+  up(2, 200, 'touch');
+  assert.deepEqual(calls, [['down', 10], ['up', 1, 12]]);
+});
+
 test('the system cancelling the pointer of the press cancels it', () => {
   down(1, 10);
   onPointerCancel(pointer(1, 10));
