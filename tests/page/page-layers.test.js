@@ -136,3 +136,34 @@ test('every import of the page names a module that exists', () => {
   for (const [from, deps] of Object.entries(importGraph(sources))) for (const to of deps) if (!(to in sources)) missing.push(`${from} -> ${to}`);
   assert.deepEqual(missing, []);
 });
+
+// The names a module exports, read from its source.
+function exportsOf(src) {
+  const names = new Set();
+  for (const m of src.matchAll(/\bexport\s+(?:async\s+)?(?:function\*?|const|let|var|class)\s+([A-Za-z_$][\w$]*)/g)) names.add(m[1]);
+  for (const m of src.matchAll(/\bexport\s*\*\s*as\s+([A-Za-z_$][\w$]*)/g)) names.add(m[1]);
+  for (const m of src.matchAll(/\bexport\s*\{([^}]*)\}/g)) {
+    for (const part of m[1].split(',')) {
+      const name = part.trim().split(/\s+as\s+/).pop();
+      if (name) names.add(name);
+    }
+  }
+  return names;
+}
+
+test('every name a page module imports is exported by the module it names', () => {
+  const sources = pageSources();
+  const missing = [];
+  for (const [from, src] of Object.entries(sources)) {
+    for (const m of src.matchAll(/\bimport\s*\{([^}]*)\}\s*from\s*['"](\.[^'"]+)['"]/g)) {
+      const to = path.posix.normalize(path.posix.join(path.posix.dirname(from), m[2]));
+      if (!(to in sources)) continue;
+      const have = exportsOf(sources[to]);
+      for (const part of m[1].split(',')) {
+        const name = part.trim().split(/\s+as\s+/)[0];
+        if (name && !have.has(name)) missing.push(`${from}: ${name} from ${to}`);
+      }
+    }
+  }
+  assert.deepEqual(missing, []);
+});

@@ -8,7 +8,8 @@
 export const SIGNALS = Object.freeze({
   // Emitted by core/document.js afterChange(): after every history push
   // (core/history.js) and when another layer is made active
-  // (features/layer-ops.js). No payload.
+  // (features/layer-ops.js). No payload. The time-lapse takes a frame and
+  // the animation mode label follows (features/animation.js).
   change: 'the document changed or another layer became active',
   // core/history.js (undo, redo, a document edit or its failure),
   // core/studio.js (a document entered the studio), features/layer-ops.js,

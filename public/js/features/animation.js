@@ -1,6 +1,7 @@
 // Layers as animation frames: onion skin, stepping through frames and adding
 // one. The settings and preview dialogs are in ui/animation-dialogs.js.
-import { state, anim, afterChangeHooks } from '../state.js';
+import { state, anim } from '../state.js';
+import { on } from '../core/signals.js';
 import { requestRender } from '../core/render.js';
 import { toast } from '../core/toast.js';
 import { setActiveLayer, addLayer } from './layer-ops.js';
@@ -35,8 +36,9 @@ export function addFrame() {
   return addLayer(`Frame ${k}`);
 }
 
-// Registers, in this order, the time-lapse capture and the mode label's
-// refresh to run after every change.
+// Runs, in this order, the time-lapse capture and the mode label's refresh
+// after every change (signal "change").
 export function initAnimation() {
-  afterChangeHooks.push(captureTimelapse, updateModeLabel);
+  on('change', captureTimelapse);
+  on('change', updateModeLabel);
 }
