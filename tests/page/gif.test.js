@@ -107,6 +107,12 @@ test('more than 255 colours share 255 entries and every opaque pixel keeps a non
   const data = noise(n * 4, 3);
   for (let p = 0; p < n; p++) data[p * 4 + 3] = p % 7 === 0 ? 0 : 255;
   const { palette, indices } = quantize(data);
+  // Pixels that do not start on a 4-byte boundary (read byte by byte) quantize alike.
+  const shifted = new Uint8Array(data.length + 1).subarray(1);
+  shifted.set(data);
+  const again = quantize(shifted);
+  assert.deepEqual(again.palette, palette);
+  assert.deepEqual(again.indices, indices);
   assert.equal(palette.length, 256);
   assert.deepEqual(palette[0], [0, 0, 0]);
   for (let p = 0; p < n; p++) assert.equal(indices[p] === 0, p % 7 === 0, `pixel ${p}`);

@@ -11,6 +11,7 @@
 const ALPHA_CUT = 128;     // alpha below this is see-through
 const KEY_COUNT = 32768;   // 5 bits per channel
 const NO_KEY = 0xffff;     // the key slot of a see-through pixel
+const LITTLE_ENDIAN = new Uint8Array(Uint32Array.of(1).buffer)[0] === 1;
 const MAX_BOXES = 255;     // palette entries besides the see-through one
 const LEVEL = 8.226;       // 5-bit channel value to 8 bits (31 gives 255)
 const CLEAR = 256;
@@ -68,13 +69,28 @@ export function quantize(rgba) {
   const n = rgba.length >> 2;
   const hist = new Uint32Array(KEY_COUNT);
   const pixelKeys = new Uint16Array(n); // NO_KEY for see-through pixels
-  for (let p = 0, i = 0; p < n; p++, i += 4) {
-    if (rgba[i + 3] < ALPHA_CUT) {
-      pixelKeys[p] = NO_KEY;
-    } else {
-      const key = ((rgba[i] & 0xf8) << 7) | ((rgba[i + 1] & 0xf8) << 2) | (rgba[i + 2] >> 3);
-      pixelKeys[p] = key;
-      hist[key]++;
+  if (LITTLE_ENDIAN && rgba.byteOffset % 4 === 0) {
+    // One 32-bit read per pixel: red in the low byte, alpha in the high one.
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, n);
+    for (let p = 0; p < n; p++) {
+      const v = words[p];
+      if (v >>> 24 < ALPHA_CUT) {
+        pixelKeys[p] = NO_KEY;
+      } else {
+        const key = ((v & 0xf8) << 7) | ((v >>> 6) & 0x3e0) | ((v >>> 19) & 0x1f);
+        pixelKeys[p] = key;
+        hist[key]++;
+      }
+    }
+  } else {
+    for (let p = 0, i = 0; p < n; p++, i += 4) {
+      if (rgba[i + 3] < ALPHA_CUT) {
+        pixelKeys[p] = NO_KEY;
+      } else {
+        const key = ((rgba[i] & 0xf8) << 7) | ((rgba[i + 1] & 0xf8) << 2) | (rgba[i + 2] >> 3);
+        pixelKeys[p] = key;
+        hist[key]++;
+      }
     }
   }
   let used = 0;
@@ -163,18 +179,23 @@ export function lzw(indices) {
     const k = indices[i];
     const key = (prefix << 8) | k;
     let h = (Math.imul(key, 0x9e3779b1) >>> 19) & (HASH_SIZE - 1);
-    let found = -1;
-    for (;;) {
-      const at = hashKeys[h];
-      if (at === key) { found = hashCodes[h]; break; }
-      if (at < 0) break;
+    let at = hashKeys[h];
+    while (at !== key && at >= 0) {
       h = (h + 1) & (HASH_SIZE - 1);
+      at = hashKeys[h];
     }
-    if (found >= 0) {
-      prefix = found;
+    if (at === key) {
+      prefix = hashCodes[h];
       continue;
     }
-    put(prefix);
+    // put(prefix), written out: this is the hot path
+    bits |= prefix << nbits;
+    nbits += width;
+    while (nbits >= 8) {
+      out[pos++] = bits & 255;
+      bits >>>= 8;
+      nbits -= 8;
+    }
     if (next === MAX_CODE) {
       put(CLEAR);
       hashKeys.fill(-1);
