@@ -16,7 +16,10 @@ s.test('the printed address opens the page, which lists, opens and saves project
   fs.writeFileSync(path.join(projects, 'Keyed.brv'), JSON.stringify(stored));
 
   // The key is gone from the address; the cookie holding it cannot be read by scripts.
-  assert.equal(page.url(), s.host.base);
+  // (the harness's own test-handle parameter stays, as any other parameter does)
+  const shown = new URL(page.url());
+  assert.equal(shown.origin + shown.pathname, s.host.base);
+  assert.deepEqual([...shown.searchParams.keys()], ['test-handle']);
   assert.equal(await page.evaluate(() => document.cookie), '');
 
   // The page lists the project written meanwhile after each reload.
