@@ -49,6 +49,9 @@ test('the pressure stage of a press: a pen\'s 0 keeps the last reading, waits fo
     { name: 'a tool that cannot wait gets 0.5 until the first reading', raws: [0, 0.3, 0], canWait: false, want: [[0, 0.5], [1, 0.3], [2, 0.3]] },
   ];
   for (const c of cases) assert.deepEqual(run(c.raws, c), c.want, c.name);
+  const mouse = new PressPressure(2);
+  mouse.feed({ x: 0, y: 0 }, { pointerType: 'mouse', pressure: 0 });
+  assert.equal(mouse.current(), 1, 'a mouse press is at full pressure to its release');
   const st = new PressPressure(2);
   assert.ok(near(st.current(), 0.25), 'before any reading: 0.5 after the curve');
   st.feed({ x: 0, y: 0 }, pen(0.5));

@@ -38,8 +38,8 @@ export class PressPressure {
 
   // Raw pressure 0..1 of a sample of this press, or null while a pen has given no reading.
   read(pointerType, pressure) {
-    if (pointerType !== 'pen') return 1;
-    if (pressure > 0) this.last = Math.min(1, pressure);
+    if (pointerType !== 'pen') this.last = 1;
+    else if (pressure > 0) this.last = Math.min(1, pressure);
     return this.last > 0 ? this.last : null;
   }
 
