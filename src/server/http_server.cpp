@@ -25,7 +25,7 @@ class ConnectionQueue : public httplib::TaskQueue {
 void apply_response(const Response& r, httplib::Response& res) {
   res.status = r.status;
   res.set_content(r.body, r.content_type.c_str());
-  res.set_header("Cache-Control", "no-store");
+  res.set_header("Cache-Control", r.cache_control);
   for (const auto& [name, value] : r.headers) res.set_header(name.c_str(), value);
 }
 
@@ -86,6 +86,7 @@ HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
     request.method = req.method;
     decode_target(req.target, request.path, request.query);
     request.body = req.body;
+    request.if_none_match = req.get_header_value("If-None-Match");
     apply_response(impl_->router.dispatch(*impl_->shared, request), res);
   };
   svr.Get(".*", handle);

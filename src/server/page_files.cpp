@@ -18,7 +18,23 @@ std::string content_type_for(std::string_view name) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-Response serve_page_file(const std::string& path) {
+bool etag_matches(std::string_view if_none_match, std::string_view etag) {
+  std::size_t start = 0;
+  while (start < if_none_match.size()) {
+    std::size_t end = if_none_match.find(',', start);
+    if (end == std::string_view::npos) end = if_none_match.size();
+    std::string_view tag = if_none_match.substr(start, end - start);
+    while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
+    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
+    // A weak form of our tag still names the same bytes (If-None-Match compares weakly).
+    if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
+    if (tag == "*" || tag == etag) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+Response serve_page_file(const std::string& path, std::string_view if_none_match) {
   std::string name = path == "/" ? std::string("index.html") : path;
   if (path != "/") name.erase(0, name.find_first_not_of('/') == std::string::npos ? name.size() : name.find_first_not_of('/'));
   static const auto index = [] {
@@ -29,7 +45,11 @@ Response serve_page_file(const std::string& path) {
   const auto it = index.find(name);
   if (it == index.end()) return error_response("not found", 404);
   const EmbeddedFile& f = *it->second;
-  return {200, content_type_for(name), std::string(reinterpret_cast<const char*>(f.data), f.size), {}};
+  Response r{200, content_type_for(name), {}, {{"ETag", f.etag}}};
+  r.cache_control = "no-cache";
+  if (etag_matches(if_none_match, f.etag)) r.status = 304;
+  else r.body.assign(reinterpret_cast<const char*>(f.data), f.size);
+  return r;
 }
 
 }  // namespace ombrel::server

@@ -14,6 +14,7 @@ struct EmbeddedFile {
   const char* name;            // path relative to public/, e.g. "js/main.js"
   const unsigned char* data;
   std::size_t size;
+  const char* etag;            // quoted hash of the bytes, a strong validator
 };
 
 // Every embedded page file (generated at build time).
@@ -22,7 +23,12 @@ const std::vector<EmbeddedFile>& embedded_page_files();
 // The content type for a file name, from its extension (ASCII case ignored).
 std::string content_type_for(std::string_view name);
 
-// GET of a page file: "/" is index.html; leading slashes are dropped.
-Response serve_page_file(const std::string& path);
+// True when an If-None-Match header value names etag ("*" names any).
+bool etag_matches(std::string_view if_none_match, std::string_view etag);
+
+// GET of a page file: "/" is index.html; leading slashes are dropped. The
+// browser keeps page files but asks again each time (no-cache); an unchanged
+// file is answered 304 without its bytes.
+Response serve_page_file(const std::string& path, std::string_view if_none_match = {});
 
 }  // namespace ombrel::server

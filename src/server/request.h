@@ -19,6 +19,7 @@ struct Request {
   std::string path;                            // percent-decoded, "+" kept
   std::map<std::string, std::string> query;    // form-decoded; a later name wins
   std::string body;
+  std::string if_none_match;                   // the header, for page files
 
   // The query value of `name`, or the empty text.
   std::string param(const std::string& name) const;
@@ -29,7 +30,8 @@ struct Response {
   int status = 200;
   std::string content_type = "application/json";
   std::string body;
-  std::vector<std::pair<std::string, std::string>> headers;  // beyond the type and no-store
+  std::vector<std::pair<std::string, std::string>> headers;  // beyond the type and Cache-Control
+  std::string cache_control = "no-store";  // page files may be kept and revalidated
 };
 
 // A JSON answer.

@@ -73,6 +73,19 @@ TEST(ContentType, FromExtensionIgnoringCase) {
   for (const auto& c : cases) EXPECT_EQ(content_type_for(c.name), c.type) << c.name;
 }
 
+TEST(EtagMatches, ListsWeakFormsAndTheStar) {
+  struct Case {
+    std::string header;
+    bool match;
+  };
+  const std::vector<Case> cases = {
+      {"\"abc\"", true},          {"W/\"abc\"", true},      {"\"x\", \"abc\"", true},
+      {"\"x\",\t\"abc\" ", true}, {"*", true},               {"", false},
+      {"abc", false},             {"\"abcd\"", false},       {"\"ab\", \"bc\"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(etag_matches(c.header, "\"abc\""), c.match) << c.header;
+}
+
 TEST(JsonText, NonStringsReadAsEmpty) {
   const auto v = nlohmann::json::parse(R"({"a":"x","b":5,"c":null})");
   EXPECT_EQ(json_text(v, "a"), "x");

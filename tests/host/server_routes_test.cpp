@@ -1,6 +1,7 @@
 // The real server on 127.0.0.1 with temporary folders, spoken to over HTTP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/settings.h"
@@ -31,10 +32,67 @@ TEST(Server, ServesPageFilesWithTheirTypes) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
   auto again = c.Get("//index.html");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, r->body);
+}
+
+TEST(Server, PageFilesAreRevalidatedByTheirHashAndApiAnswersAreNotKept) {
+  TestServer s;
+  auto c = s.client();
+  for (const char* path : {"/", "/style.css", "/js/main.js"}) {
+    auto r = c.Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-cache") << path;
+    const std::string etag = r->get_header_value("ETag");
+    ASSERT_EQ(etag.size(), 34u) << path << ": a quoted hash, not a weak tag";
+    EXPECT_EQ(etag.front(), '"');
+
+    auto same = c.Get(path, {{"If-None-Match", etag}});
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->status, 304) << path;
+    EXPECT_EQ(same->body, "") << path;
+    EXPECT_EQ(same->get_header_value("ETag"), etag);
+    EXPECT_EQ(same->get_header_value("Cache-Control"), "no-cache");
+
+    auto changed = c.Get(path, {{"If-None-Match", "\"0123\""}});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200) << path;
+    EXPECT_EQ(changed->body, r->body) << path;
+  }
+  EXPECT_NE(c.Get("/")->get_header_value("ETag"), c.Get("/style.css")->get_header_value("ETag"));
+  for (const char* path : {"/api/settings", "/api/projects", "/no-such-file.js"}) {
+    auto r = c.Get(path, {{"If-None-Match", "*"}});
+    ASSERT_TRUE(r) << path;
+    EXPECT_NE(r->status, 304) << path;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store") << path;
+    EXPECT_EQ(r->get_header_value("ETag"), "") << path;
+  }
+}
+
+TEST(Server, TheServedPagePreloadsEveryModuleItLoads) {
+  TestServer s;
+  auto c = s.client();
+  auto page = c.Get("/");
+  ASSERT_TRUE(page);
+  const std::string html = page->body;
+  ASSERT_LT(html.find("modulepreload"), html.find("</head>"));
+  // Every link names a module the server has, main.js and its first import among them.
+  const std::string mark = "<link rel=\"modulepreload\" href=\"";
+  std::vector<std::string> links;
+  for (std::size_t at = html.find(mark); at != std::string::npos; at = html.find(mark, at + 1)) {
+    const std::size_t start = at + mark.size();
+    links.push_back(html.substr(start, html.find('"', start) - start));
+  }
+  EXPECT_NE(std::find(links.begin(), links.end(), "js/main.js"), links.end());
+  EXPECT_NE(std::find(links.begin(), links.end(), "js/state.js"), links.end());
+  for (const auto& link : links) {
+    auto r = c.Get("/" + link);
+    ASSERT_TRUE(r) << link;
+    EXPECT_EQ(r->status, 200) << link;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/javascript; charset=utf-8") << link;
+  }
 }
 
 TEST(Server, AnswersUnknownThingsWithNotFound) {
