@@ -1,8 +1,10 @@
 // A full 4096 x 4096 bucket click in headless Chromium against the real host: the fill's
 // core (read pixels, floodMask, one growth pass, the area's rectangles, drawing them into the layer)
-// and the whole click with its history entry. Goal: the core under 250 ms.
+// and the whole click with its history entry, which is what the artist waits for. Goal: the
+// whole click under 250 ms.
 // Run: node bench/bucket-click.bench.js   (needs build/ombrel; OMBREL_BIN points elsewhere)
 import { startHost, launchBrowser, openPage } from '../tests/e2e/helpers.js';
+import { goal } from './goal.js';
 
 const N = 4096;
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
@@ -22,6 +24,7 @@ try {
     const c = o.documentOps.cv(layer);
     const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
     const parts = { mask: [], grow: [], canvas: [], draw: [], core: [], click: [] };
+    let oneEntry = true;
     for (let i = 0; i < RUNS; i++) {
       c.getContext('2d').clearRect(0, 0, N, N);
       const t0 = performance.now();
@@ -39,18 +42,22 @@ try {
       c.getContext('2d').clearRect(0, 0, N, N);
       const t5 = performance.now();
       floodFill({ x: 10, y: 10 });
+      c.getContext('2d').getImageData(0, 0, 1, 1);
       const t6 = performance.now();
       parts.click.push(t6 - t5);
+      oneEntry = oneEntry && o.state.hist.undo.length === 1;
       o.state.hist.undo.length = 0;
     }
     const out = {};
     for (const k in parts) out[k] = median(parts[k]);
+    out.oneEntry = oneEntry;
     return out;
   }, { N, RUNS });
   console.log(`bucket click on ${N} x ${N} in headless Chromium, median of ${RUNS} runs`);
   console.log(`  floodMask (with reading pixels) ${r.mask.toFixed(1)} ms, growth ${r.grow.toFixed(1)} ms, runs ${r.canvas.toFixed(1)} ms, draw ${r.draw.toFixed(1)} ms`);
-  console.log(`  core (mask, growth, draw) ${r.core.toFixed(1)} ms (goal 250 ms: ${r.core < 250 ? 'met' : 'NOT met'})`);
-  console.log(`  whole click with its history entry ${r.click.toFixed(1)} ms`);
+  console.log(`  core (mask, growth, draw) ${r.core.toFixed(1)} ms`);
+  console.log(`  whole click with its history entry ${r.click.toFixed(1)} ms${r.oneEntry ? '' : ' (NOT one history entry)'}`);
+  goal('bucket click on 4096 x 4096 with its history entry', r.oneEntry ? r.click : NaN, 250, ' ms');
 } finally {
   await browser.close();
   await host.stop();

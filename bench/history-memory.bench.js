@@ -5,6 +5,7 @@
 import { diffTiles, applyTiles } from '../public/js/core/tiles.js';
 import { pushEntry, stackBytes, entryBytes } from '../public/js/core/hist-stack.js';
 import { median, rng } from './bench-stats.js';
+import { goal } from './goal.js';
 
 const W = 4000;
 const H = 4000;
@@ -53,7 +54,8 @@ const mb = (n) => (n / 1048576).toFixed(2);
 console.log(`history memory: ${EDITS} dabs of ${DAB} px on ${W} x ${H}`);
 console.log(`  tile entries keep   ${mb(kept)} MB (${(kept / EDITS / 1024).toFixed(1)} KB per entry)`);
 console.log(`  whole copies keep   ${mb(baseline)} MB (${mb(2 * W * H * 4)} MB per entry)`);
-console.log(`  ratio               ${((kept / baseline) * 100).toFixed(3)} % (goal: under 1 %)`);
+console.log(`  ratio               ${((kept / baseline) * 100).toFixed(3)} %`);
 console.log(`  diff of the whole layer: median ${median(diffMs).toFixed(1)} ms per edit`);
 console.log(`  undo of all entries restores the blank layer: ${blank ? 'yes' : 'NO'}`);
-if (!blank || kept / baseline >= 0.01) process.exitCode = 1;
+goal('history memory of tile entries / whole copies', (kept / baseline) * 100, 1, ' %');
+if (!blank) process.exitCode = 1;

@@ -3,12 +3,16 @@
 //     a 2480 x 3508 layer, fed through the viewport's pointer handlers:
 //     milliseconds of script per 100 input points and stamps per second;
 //  2. the median frame (composite) time during that stroke on a 10-layer
-//     document, against the full recomposite of the same document measured in
-//     the same run.
+//     document with the bottom, a middle and the top layer active, against the
+//     full recomposite of the same document measured in the same run;
+//  3. the commit (pointer up, pixels landed, one history entry) of a brush
+//     stroke, a rectangle, a gradient and a layer move on that document.
 // Goals: Pen under 2 ms of script per input event; stroke frames at most half
-// of the full recomposite.
+// of the full recomposite on every layer; each commit under 250 ms (the
+// bucket click's goal: one click, one edit).
 // Run: make build && node bench/paint-stroke.bench.js   (env BENCH_POINTS changes the point count)
 import { startHost, launchBrowser, openPage } from '../tests/e2e/helpers.js';
+import { goal } from './goal.js';
 
 const W = 2480;
 const H = 3508;
@@ -16,9 +20,10 @@ const POINTS = Number(process.env.BENCH_POINTS) || 2000;
 const LAYERS = 10;
 
 // Runs in the page: makes the document, then draws one stroke through the
-// pointer handlers and times it; with `frames`, renders every 16 points.
-async function strokeRun(page, { preset, layers, active, frames }) {
-  return page.evaluate(async ({ W, H, POINTS, preset, layers, active, frames }) => {
+// pointer handlers and times it; with `frames`, renders every 16 points; with
+// `commits`, times one short drag of each tool's commit instead.
+async function strokeRun(page, { preset, layers, active, frames, commits }) {
+  return page.evaluate(async ({ W, H, POINTS, preset, layers, active, frames, commits }) => {
     const o = __ombrel;
     const { state, paint, prefs, work } = o.state;
     o.project.newDoc('Bench', W, H, 'transparent');
@@ -57,6 +62,29 @@ async function strokeRun(page, { preset, layers, active, frames }) {
       return new PointerEvent(type, { pointerId: 7, pointerType: 'pen', pressure: p.pr, clientX: c.x, clientY: c.y, button: 0, buttons: type === 'pointerup' ? 0 : 1, bubbles: true });
     };
     const flushView = () => work.view.getContext('2d').getImageData(0, 0, 1, 1);
+    if (commits) {
+      // A short drag of each tool; the commit is the pointer up until its
+      // pixels are on the layer, and it must leave exactly one history entry.
+      const layerCanvas = o.documentOps.cv(doc.layers[active]);
+      const drag = (tool, setup) => {
+        state.tool = tool;
+        setup();
+        o.state.hist.undo.length = 0;
+        const a = { x: W * 0.3, y: H * 0.3, pr: 0.6 }, b = { x: W * 0.6, y: H * 0.7, pr: 0.6 };
+        vp.dispatchEvent(ev('pointerdown', a));
+        for (let i = 1; i <= 8; i++) vp.dispatchEvent(ev('pointermove', { x: a.x + ((b.x - a.x) * i) / 8, y: a.y + ((b.y - a.y) * i) / 8, pr: 0.6 }));
+        const t0 = performance.now();
+        vp.dispatchEvent(ev('pointerup', b));
+        layerCanvas.getContext('2d').getImageData(0, 0, 1, 1);
+        return { ms: performance.now() - t0, entries: o.state.hist.undo.length };
+      };
+      return {
+        brush: drag('brush', () => { paint.brush = { ...paint.brushes.find((x) => x.id === preset), size: 40 }; }),
+        shape: drag('shape', () => { o.state.opt.shapeType = 'rect'; }),
+        gradient: drag('gradient', () => {}),
+        move: drag('move', () => {}),
+      };
+    }
     // the full recomposite, before the stroke
     const full = [];
     for (let i = 0; i < 15; i++) {
@@ -89,7 +117,7 @@ async function strokeRun(page, { preset, layers, active, frames }) {
     const upMs = performance.now() - u0;
     const med = (v) => { const s = [...v].sort((a, b) => a - b); return s.length ? s[s.length >> 1] : NaN; };
     return { script, stamps, upMs, frame: med(frameTimes), full: med(full), frames: frameTimes.length, undo: o.state.hist.undo.length };
-  }, { W, H, POINTS, preset, layers, active, frames });
+  }, { W, H, POINTS, preset, layers, active, frames, commits });
 }
 
 const host = await startHost();
@@ -106,13 +134,26 @@ try {
     const perEvent = r.script / (POINTS - 1);
     console.log(`  ${preset.padEnd(7)} ${per100.toFixed(1)} ms script per 100 points (${perEvent.toFixed(3)} ms per event)`
       + `, ${r.stamps} stamps, ${Math.round(r.stamps / (r.script / 1000))} stamps/s, commit ${r.upMs.toFixed(1)} ms`);
+    if (preset === 'pen') goal('Pen stroke script per input event', perEvent, 2, ' ms');
   }
-  console.log(`Frames during a Pen stroke on a ${LAYERS}-layer document (active layer 8 of 10)`);
-  const fr = [];
-  for (let k = 0; k < 3; k++) fr.push(await strokeRun(page, { preset: 'pen', layers: LAYERS, active: 7, frames: true }));
-  fr.sort((a, b) => a.frame - b.frame);
-  const f = fr[1];
-  console.log(`  stroke frame median ${f.frame.toFixed(1)} ms (${f.frames} frames), full recomposite median ${f.full.toFixed(1)} ms, ratio ${(f.frame / f.full).toFixed(2)} (goal <= 0.5)`);
+  console.log(`Frames during a Pen stroke on a ${LAYERS}-layer document`);
+  for (const [where, active] of [['bottom', 0], ['middle', LAYERS >> 1], ['top', LAYERS - 1]]) {
+    const fr = [];
+    for (let k = 0; k < 3; k++) fr.push(await strokeRun(page, { preset: 'pen', layers: LAYERS, active, frames: true }));
+    fr.sort((a, b) => a.frame - b.frame);
+    const f = fr[1];
+    console.log(`  ${where} layer (${active + 1} of ${LAYERS}): stroke frame median ${f.frame.toFixed(1)} ms (${f.frames} frames), full recomposite median ${f.full.toFixed(1)} ms`);
+    goal(`stroke frame / full recomposite, ${where} layer`, f.frame / f.full, 0.5);
+  }
+  console.log(`Commits of one drag on the ${LAYERS}-layer document (middle layer active, median of 3)`);
+  const commitRuns = [];
+  for (let k = 0; k < 3; k++) commitRuns.push(await strokeRun(page, { preset: 'pen', layers: LAYERS, active: LAYERS >> 1, commits: true }));
+  for (const tool of ['brush', 'shape', 'gradient', 'move']) {
+    const times = commitRuns.map((r) => r[tool].ms).sort((a, b) => a - b);
+    const entries = commitRuns.every((r) => r[tool].entries === 1);
+    console.log(`  ${tool.padEnd(8)} commit ${times[1].toFixed(1)} ms${entries ? '' : ' (NOT one history entry)'}`);
+    goal(`${tool} commit with its history entry`, entries ? times[1] : NaN, 250, ' ms');
+  }
   if (page.errors.length) console.log('page errors:\n' + page.errors.join('\n'));
 } finally {
   await browser.close();

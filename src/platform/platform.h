@@ -49,6 +49,12 @@ std::error_code sync_folder(const fs::path& folder);
 // missing parents. An existing one is used only when it is a real folder of
 // this account (not a symbolic link); its mode is then narrowed to 0700.
 std::error_code make_private_folder(const fs::path& path);
+// Makes the new name `to` hold the content of the file `from` without
+// passing it through the program: a hard link where the file system allows
+// one (both names then share one file, so only for files that are replaced
+// by rename and never written in place), else a copy made in the kernel and
+// flushed to the disk. `to` must not exist.
+std::error_code link_or_copy_file(const fs::path& from, const fs::path& to);
 
 // Reserves a new file in `folder` for a download suggested as `suggested`:
 // only its last path component is used, and " (1)", " (2)", ... go before

@@ -3,6 +3,7 @@
 #include "server/claude_locator.h"
 #include "server/claude_runner.h"
 #include "server/router.h"
+#include "util/json_check.h"
 #include "util/text.h"
 #include "util/time_format.h"
 
@@ -15,11 +16,8 @@ Response status(Shared&, const Request&) { return json_response({{"found", !loca
 
 Response ask(Shared& shared, const Request& req) {
   nlohmann::json body;
-  try {
-    body = nlohmann::json::parse(req.body);
-  } catch (const nlohmann::json::exception& e) {
-    return error_response(e.what());
-  }
+  std::string parse_error;
+  if (!util::parse_json(req.body, body, parse_error)) return error_response(parse_error);
   std::string chat_id = json_text(body, "chatId");
   if (chat_id.empty()) chat_id = "chat" + std::to_string(util::now_millis());
   if (body.is_object() && body.contains("reset") && body["reset"] == true) {

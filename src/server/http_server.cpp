@@ -1,12 +1,14 @@
 #include "server/http_server.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include <httplib.h>
 
 #include "platform/platform.h"
 #include "server/access_key.h"
 #include "server/connection_threads.h"
+#include "util/json_check.h"
 
 namespace ombrel::server {
 namespace {
@@ -22,11 +24,43 @@ class ConnectionQueue : public httplib::TaskQueue {
   ConnectionThreads threads_;
 };
 
-void apply_response(const Response& r, httplib::Response& res) {
+// Sends the body as it is, whatever encodings the client accepts: the
+// library would compress JSON, HTML, CSS and scripts for a browser, which on
+// the loopback costs far more time than it saves (a large project spent
+// minutes in its Brotli encoder), and the project bytes must arrive unchanged.
+// It compresses neither an empty body nor one given with its length.
+void apply_response(Response r, httplib::Response& res) {
   res.status = r.status;
-  res.set_content(r.body, r.content_type.c_str());
   res.set_header("Cache-Control", r.cache_control);
   for (const auto& [name, value] : r.headers) res.set_header(name.c_str(), value);
+  if (r.body.empty()) {
+    res.set_content(std::string(), r.content_type.c_str());
+    return;
+  }
+  auto body = std::make_shared<std::string>(std::move(r.body));
+  res.set_content_provider(body->size(), r.content_type.c_str(),
+                           [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(body->data() + offset, length);
+                           });
+}
+
+// Reads the request body into one string of the announced length. A request
+// with neither a length nor chunks has no body (HTTP/1.1) and is not waited
+// for. False when the library refused or lost the body; it has then set the
+// status (413 past the limit, 400 for a broken request).
+bool read_body(const httplib::Request& req, const httplib::ContentReader& read, std::string& body) {
+  const bool chunked = req.has_header("Transfer-Encoding");
+  if (!chunked && !req.has_header("Content-Length")) return true;
+  if (!chunked) {
+    // The library refuses a length past the limit before reading; the spare
+    // bytes let the JSON check read the body in place.
+    const std::size_t announced = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+    if (announced <= kMaxBodyBytes) body.reserve(announced + util::kJsonSpareBytes);
+  }
+  return read([&body](const char* data, std::size_t size) {
+    body.append(data, size);
+    return true;
+  });
 }
 
 // Every Cookie header of a request joined into one list.
@@ -81,25 +115,34 @@ HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+  const auto route = [this](const httplib::Request& req, std::string body, httplib::Response& res) {
     Request request;
     request.method = req.method;
     decode_target(req.target, request.path, request.query);
-    request.body = req.body;
+    request.body = std::move(body);
     request.if_none_match = req.get_header_value("If-None-Match");
     apply_response(impl_->router.dispatch(*impl_->shared, request), res);
   };
+  const auto handle = [route](const httplib::Request& req, httplib::Response& res) { route(req, {}, res); };
+  // Methods that may carry a body read it here rather than in the library,
+  // which would grow it step by step and then have it copied.
+  const auto handle_with_body = [route](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& read) {
+    std::string body;
+    if (read_body(req, read, body)) route(req, std::move(body), res);
+  };
   svr.Get(".*", handle);
-  svr.Post(".*", handle);
-  svr.Put(".*", handle);
-  svr.Delete(".*", handle);
-  svr.Patch(".*", handle);
   svr.Options(".*", handle);
+  svr.Post(".*", handle_with_body);
+  svr.Put(".*", handle_with_body);
+  svr.Delete(".*", handle_with_body);
+  svr.Patch(".*", handle_with_body);
 
   // Answers the HTTP layer produces itself (a body over the limit, a
-  // request it cannot parse) still travel as JSON errors.
+  // request it cannot parse) still travel as JSON errors; the program's own
+  // answers (all with Cache-Control) pass unchanged.
   svr.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    if (res.has_header("Cache-Control")) return httplib::Server::HandlerResponse::Unhandled;
     const std::string message = res.status == 413
         ? "the request body is larger than the 300 MiB limit"
         : res.status == 404 ? "not found" : "bad request";

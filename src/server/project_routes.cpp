@@ -21,17 +21,6 @@ constexpr double kWebpQuality = 0.92;  // when the page sends no quality
 
 Response os_error(const std::error_code& ec) { return error_response(ec.message()); }
 
-// Parses a request body as JSON; on failure `error` holds the parser's message.
-bool parse_body(const std::string& body, json& value, std::string& error) {
-  try {
-    value = json::parse(body);
-    return true;
-  } catch (const json::parse_error& e) {
-    error = e.what();
-    return false;
-  }
-}
-
 Response list(Shared& shared, const Request&) {
   const fs::path folder = shared.projects_folder();
   std::error_code ec;
@@ -49,14 +38,16 @@ Response load(Shared& shared, const Request& req) {
   return {200, "application/json", std::move(bytes), {}};
 }
 
-// Writes a backup of the body and keeps only this project's newest ones.
-std::error_code write_backup(const fs::path& folder, const std::string& clean, const std::string& body) {
+// Backs up the just-saved project file and keeps only this project's newest
+// backups. Project files are only ever replaced by rename, so the backup may
+// share the saved file rather than write its bytes a second time.
+std::error_code write_backup(const fs::path& folder, const std::string& clean, const fs::path& saved) {
   const fs::path backups = folder / "Backups";
   std::error_code ec;
   fs::create_directories(backups, ec);
   if (ec) return ec;
   const std::string stamp = util::local_stamp_minutes(std::chrono::system_clock::now());
-  if ((ec = write_file_atomically(backups / util::path_from_text(backup_file_name(clean, stamp)), body))) return ec;
+  if ((ec = copy_file_atomically(saved, backups / util::path_from_text(backup_file_name(clean, stamp))))) return ec;
   std::vector<std::string> names;
   for (fs::directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
     names.push_back(util::path_text(it->path().filename()));
@@ -70,12 +61,9 @@ std::error_code write_backup(const fs::path& folder, const std::string& clean, c
 }
 
 Response save(Shared& shared, const Request& req) {
-  // The quick check accepts only well-formed JSON; the full parser runs when
-  // it refuses, for the message that says what was expected where.
-  if (!util::is_json(req.body)) {
-    json parsed;
-    std::string parse_error;
-    if (!parse_body(req.body, parsed, parse_error)) return error_response("not valid project data: " + parse_error);
+  // The project is stored as the page sent it; it is only checked.
+  if (const std::string error = util::json_error(req.body); !error.empty()) {
+    return error_response("not valid project data: " + error);
   }
   const fs::path folder = shared.projects_folder();
   std::error_code ec;
@@ -84,7 +72,7 @@ Response save(Shared& shared, const Request& req) {
   const fs::path path = project_path(folder, req.param("name"));
   if ((ec = write_file_atomically(path, req.body))) return os_error(ec);
   if (req.has_param("backup")) {
-    if ((ec = write_backup(folder, util::clean_name(req.param("name")), req.body))) return os_error(ec);
+    if ((ec = write_backup(folder, util::clean_name(req.param("name")), path))) return os_error(ec);
   }
   return json_response({{"ok", true}, {"path", util::path_text(path)}});
 }
@@ -106,7 +94,7 @@ Response trash(Shared& shared, const Request& req) {
 Response rename(Shared& shared, const Request& req) {
   json body;
   std::string parse_error;
-  if (!parse_body(req.body, body, parse_error)) return error_response(parse_error);
+  if (!util::parse_json(req.body, body, parse_error)) return error_response(parse_error);
   const fs::path folder = shared.projects_folder();
   const fs::path from = project_path(folder, json_text(body, "from"));
   const fs::path to = project_path(folder, json_text(body, "to"));
@@ -133,7 +121,7 @@ Response read_settings(Shared& shared, const Request&) {
 Response change_settings(Shared& shared, const Request& req) {
   json body;
   std::string parse_error;
-  if (!parse_body(req.body, body, parse_error)) return error_response(parse_error);
+  if (!util::parse_json(req.body, body, parse_error)) return error_response(parse_error);
   const std::string wanted = json_text(body, "projectsFolder");
   if (!wanted.empty()) {
     fs::path folder = util::path_from_text(wanted);
@@ -151,7 +139,7 @@ Response change_settings(Shared& shared, const Request& req) {
 Response export_picture(Shared& shared, const Request& req) {
   json body;
   std::string parse_error;
-  if (!parse_body(req.body, body, parse_error)) return error_response(parse_error);
+  if (!util::parse_json(req.body, body, parse_error)) return error_response(parse_error);
   const fs::path exports = shared.projects_folder() / "Exports";
   std::error_code ec;
   fs::create_directories(exports, ec);
@@ -188,7 +176,9 @@ Response pick_folder(Shared& shared, const Request&) {
 }
 
 Response open_folder(Shared& shared, const Request& req) {
-  json body = json::parse(req.body, nullptr, false);
+  json body;
+  std::string ignored;
+  util::parse_json(req.body, body, ignored);  // a body that is not JSON counts as none
   const std::string sub = json_text(body, "sub");
   fs::path folder = shared.projects_folder();
   if (sub == "Backups" || sub == "Exports") folder /= sub;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "platform/platform.h"
 #include "util/random_text.h"
@@ -51,17 +52,22 @@ bool is_temporary_file_name(std::string_view name) {
          random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-std::error_code write_file_atomically(const fs::path& target, std::string_view data) {
-  // The temporary file is new, private to this write and never reached
-  // through a link someone planted: its name cannot be guessed and it is
-  // created exclusively without following symbolic links.
+namespace {
+
+// Fills a new temporary file beside `target` with `fill`, renames it over
+// `target` and syncs the folder. The temporary file is private to this write
+// and never reached through a link someone planted: its name cannot be
+// guessed and `fill` must create it exclusively without following symbolic
+// links.
+std::error_code replace_atomically(const fs::path& target,
+                                   const std::function<std::error_code(const fs::path& temp)>& fill) {
   std::error_code ec;
   fs::path temp;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::string random = util::random_hex(kTemporaryRandomDigits / 2, ec);
     if (ec) return ec;
     temp = target.parent_path() / util::path_from_text(temporary_file_name(util::path_text(target.filename()), random));
-    ec = platform::write_new_file_synced(temp, data);
+    ec = fill(temp);
     if (ec != std::errc::file_exists) break;
   }
   if (ec) {
@@ -72,12 +78,21 @@ std::error_code write_file_atomically(const fs::path& target, std::string_view d
     return ec;
   }
   fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return ec;
-  }
-  return platform::sync_folder(target.parent_path());
+  // Also after a rename: onto another name of the same file it does nothing.
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  return ec ? ec : platform::sync_folder(target.parent_path());
+}
+
+}  // namespace
+
+std::error_code write_file_atomically(const fs::path& target, std::string_view data) {
+  return replace_atomically(target, [data](const fs::path& temp) { return platform::write_new_file_synced(temp, data); });
+}
+
+std::error_code copy_file_atomically(const fs::path& source, const fs::path& target) {
+  return replace_atomically(target,
+                            [&source](const fs::path& temp) { return platform::link_or_copy_file(source, temp); });
 }
 
 void remove_stale_temporaries(const fs::path& folder, fs::file_time_type older_than) {

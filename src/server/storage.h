@@ -30,6 +30,10 @@ bool is_temporary_file_name(std::string_view name);
 // it, renames it over `target` and syncs the folder: a crash leaves either
 // the old or the new file, and two writers never share a temporary file.
 std::error_code write_file_atomically(const fs::path& target, std::string_view data);
+// The same for a copy of the file `source`, made without reading it into the
+// program: `target` may become a second name of the same file, so `source`
+// must be a file that is only ever replaced whole, never written in place.
+std::error_code copy_file_atomically(const fs::path& source, const fs::path& target);
 
 // Removes this program's temporary files last written before `older_than`
 // from `folder` (what a crash during a write leaves behind).

@@ -193,6 +193,26 @@ TEST(Projects, RefusesBodiesThatAreNotJson) {
   EXPECT_EQ(error.rfind("not valid project data: ", 0), 0u) << error;
   EXPECT_NE(error.find("line 1, column 3"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(s.projects() / "cat.brv"));
+  // One rule for every route: what a save refuses, a rename refuses too.
+  const std::vector<std::string> bodies = {
+      std::string("{\"from\":\"a\",\"to\":\"b\"}\0trailing", 27),
+      R"({"from":"a","to":"b","w":1e400})",
+      "{\"from\":\"a\",\"to\":\"b\xff\"}",
+  };
+  for (const auto& body : bodies) {
+    auto saved = c.Post("/api/project?name=cat", body, "application/json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, 500) << body;
+    const std::string message = body_json(saved)["error"];
+    EXPECT_EQ(message.rfind("not valid project data: ", 0), 0u) << message;
+    EXPECT_FALSE(fs::exists(s.projects() / "cat.brv")) << body;
+    write_file(s.projects() / "a.brv", "{}");
+    auto renamed = c.Post("/api/project/rename", body, "application/json");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->status, 500) << body;
+    EXPECT_EQ(body_json(renamed)["error"], message.substr(24)) << body;
+    EXPECT_TRUE(fs::exists(s.projects() / "a.brv")) << body;
+  }
   auto missing = c.Get("/api/project?name=ghost");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 500);
@@ -220,6 +240,10 @@ TEST(Projects, BackupsKeepFivePerProject) {
   EXPECT_EQ(cat[4].substr(4, 8), today);
   EXPECT_EQ(read_file(backups / cat[4]), project_body("c"));
   EXPECT_EQ(cat2.size(), 3u);
+  // The backup may share the saved file: the next save must not change it.
+  ASSERT_EQ(c.Post("/api/project?name=Cat", project_body("newer"), "application/json")->status, 200);
+  EXPECT_EQ(read_file(backups / cat[4]), project_body("c"));
+  EXPECT_EQ(read_file(s.projects() / "Cat.brv"), project_body("newer"));
   // Without "backup" nothing is added.
   ASSERT_TRUE(c.Post("/api/project?name=Dog", project_body("d"), "application/json"));
   for (const auto& e : fs::directory_iterator(backups)) EXPECT_NE(e.path().filename().string().rfind("Dog", 0), 0u);

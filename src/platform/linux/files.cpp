@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/linux/unique_fd.h"
 #include "platform/platform.h"
@@ -92,6 +93,50 @@ std::error_code make_private_folder(const fs::path& path) {
   if (st.st_uid != ::geteuid()) return refused(Refusal::other_owner);
   if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) return last_error();
   return {};
+}
+
+namespace {
+
+// Copies all of `in` to `out`, in the kernel where it can.
+std::error_code copy_contents(int in, int out) {
+  bool kernel = true;
+  std::vector<char> buffer;
+  for (;;) {
+    if (kernel) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return {};
+      if (errno == EINTR) continue;
+      // Older kernels and some file systems cannot copy between these two.
+      if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return last_error();
+      kernel = false;
+      buffer.resize(std::size_t{1} << 20);
+    }
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) return {};
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (auto ec = write_all(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return ec;
+  }
+}
+
+}  // namespace
+
+std::error_code link_or_copy_file(const fs::path& from, const fs::path& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return {};
+  // Only a file system without hard links here falls back to a copy.
+  if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != ENOSYS) {
+    return last_error();
+  }
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return last_error();
+  UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!out) return last_error();
+  if (auto ec = copy_contents(in.get(), out.get())) return ec;
+  if (::fsync(out.get()) != 0) return last_error();
+  return out.close();
 }
 
 std::error_code sync_folder(const fs::path& folder) {
