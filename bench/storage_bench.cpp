@@ -108,7 +108,11 @@ class NoWindow : public platform::Desktop {
 
 }  // namespace
 
-int main() {
+// Arguments: the project sizes to save, in MB (10 86 250 unless given).
+int main(int argc, char** argv) {
+  std::vector<std::size_t> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+  if (sizes.empty()) sizes = {10, 86, 250};
   const fs::path root = fs::current_path() / "bench" / "out" / "storage";
   fs::remove_all(root);
   Folders folders;
@@ -142,7 +146,7 @@ int main() {
   // 1. and 2. Saving and opening projects.
   const fs::path projects = folders.default_folder;
   const fs::path dd_source = scratch / "dd-source.bin";
-  for (const std::size_t mb : {10, 86, 250}) {
+  for (const std::size_t mb : sizes) {
     const std::string body = project_text(mb * 1000 * 1000, 24000, static_cast<unsigned>(mb));
     std::ofstream(dd_source, std::ios::binary) << body;
     const std::string dd = "dd if='" + dd_source.string() + "' of='" + (projects / "dd.bin").string() +

@@ -111,6 +111,12 @@ std::string to_valid_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
+    // Runs of ASCII (a whole base64 thumbnail) are copied in one piece.
+    std::size_t ascii_end = i;
+    while (ascii_end < bytes.size() && static_cast<unsigned char>(bytes[ascii_end]) < 0x80) ++ascii_end;
+    out.append(bytes.substr(i, ascii_end - i));
+    i = ascii_end;
+    if (i == bytes.size()) break;
     const std::size_t start = i;
     const long cp = decode_one(bytes, i);
     if (cp < 0) {
