@@ -1,5 +1,5 @@
-// Helpers the node benchmarks share: the median of noisy timings and a
-// repeatable pseudo-random sequence.
+// Helpers the node benchmarks share: the median of noisy timings, a
+// repeatable pseudo-random sequence and the one form of a goal line.
 
 // Median of a list of numbers.
 export function median(v) {
@@ -11,4 +11,14 @@ export function median(v) {
 export function rng(seed) {
   let s = seed >>> 0;
   return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 4294967296);
+}
+
+// Prints a goal in the one form that scripts/run-benchmarks counts ("goal
+// met: ..." or "goal MISSED: ...") and says whether it was met. A value that
+// is not a number (a run that failed) misses its goal.
+export function goal(what, value, limit, unit = '') {
+  const met = Number.isFinite(value) && value <= limit;
+  const shown = Number.isFinite(value) ? Number(value.toFixed(value < 10 ? 2 : 1)) : String(value);
+  console.log(`goal ${met ? 'met' : 'MISSED'}: ${what}: ${shown}${unit} (at most ${limit}${unit})`);
+  return met;
 }

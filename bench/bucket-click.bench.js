@@ -4,7 +4,7 @@
 // whole click under 250 ms.
 // Run: node bench/bucket-click.bench.js   (needs build/ombrel; OMBREL_BIN points elsewhere)
 import { startHost, launchBrowser, openPage } from '../tests/e2e/helpers.js';
-import { goal } from './goal.js';
+import { goal } from './bench-stats.js';
 
 const N = 4096;
 const RUNS = Number(process.env.BENCH_RUNS) || 5;

@@ -4,7 +4,7 @@
 // Run: node bench/gif-encode.bench.js   (goal: no slower than gifenc)
 import gifenc from 'gifenc';
 import { encodeGIF } from '../public/js/features/gif.js';
-import { median } from './bench-stats.js';
+import { median, goal } from './bench-stats.js';
 
 const { GIFEncoder, quantize, applyPalette } = gifenc;
 const W = Number(process.env.BENCH_SIZE) || 1024;
@@ -69,4 +69,4 @@ const t = median(theirs);
 console.log(`${FRAMES} frames of ${W} x ${H}, median of ${RUNS} runs`);
 console.log(`encodeGIF: ${o.toFixed(1)} ms per frame, ${(sizes[0] / 1e6).toFixed(2)} MB`);
 console.log(`gifenc:    ${t.toFixed(1)} ms per frame, ${(sizes[1] / 1e6).toFixed(2)} MB`);
-console.log(`ratio encodeGIF / gifenc: ${(o / t).toFixed(2)} (goal: at most 1)`);
+goal('encodeGIF / gifenc per frame', o / t, 1);

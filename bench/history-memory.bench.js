@@ -4,8 +4,7 @@
 // Run: node bench/history-memory.bench.js   (goal: under 1 % of the baseline)
 import { diffTiles, applyTiles } from '../public/js/core/tiles.js';
 import { pushEntry, stackBytes, entryBytes } from '../public/js/core/hist-stack.js';
-import { median, rng } from './bench-stats.js';
-import { goal } from './goal.js';
+import { median, rng, goal } from './bench-stats.js';
 
 const W = 4000;
 const H = 4000;

@@ -12,7 +12,7 @@
 // bucket click's goal: one click, one edit).
 // Run: make build && node bench/paint-stroke.bench.js   (env BENCH_POINTS changes the point count)
 import { startHost, launchBrowser, openPage } from '../tests/e2e/helpers.js';
-import { goal } from './goal.js';
+import { goal } from './bench-stats.js';
 
 const W = 2480;
 const H = 3508;

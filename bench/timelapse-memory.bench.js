@@ -4,7 +4,7 @@
 // snapshots it replaces, and the time of one capture (quantize + LZW).
 // Run: node bench/timelapse-memory.bench.js   (goals: under 200 MB, under 30 ms a capture)
 import { addSnapshot, snapshotSize, recordingBytes, timelapseGIF } from '../public/js/features/timelapse-record.js';
-import { median, rng } from './bench-stats.js';
+import { median, rng, goal } from './bench-stats.js';
 
 const { width: W, height: H } = snapshotSize(2480, 3508);
 const CHANGES = Number(process.env.BENCH_CHANGES) || 900;
@@ -52,7 +52,9 @@ const t0 = performance.now();
 const gif = timelapseGIF(rec.frames);
 const exportMs = performance.now() - t0;
 console.log(`${CHANGES} snapshots of ${W} x ${H}`);
-console.log(`recording: ${(held / 1e6).toFixed(1)} MB of frame blocks (array buffers grew ${((process.memoryUsage().arrayBuffers - heapBefore) / 1e6).toFixed(1)} MB), goal under 200 MB`);
+console.log(`recording: ${(held / 1e6).toFixed(1)} MB of frame blocks (array buffers grew ${((process.memoryUsage().arrayBuffers - heapBefore) / 1e6).toFixed(1)} MB)`);
 console.log(`raw RGBA snapshots would hold ${(raw / 1e6).toFixed(0)} MB; ratio ${(held / raw).toFixed(3)}`);
-console.log(`capture: median ${median(captureMs).toFixed(1)} ms, slowest ${Math.max(...captureMs).toFixed(1)} ms, goal under 30 ms`);
+console.log(`capture: median ${median(captureMs).toFixed(1)} ms, slowest ${Math.max(...captureMs).toFixed(1)} ms`);
+goal('time-lapse recording held', held / 1e6, 200, ' MB');
+goal('time-lapse capture, median', median(captureMs), 30, ' ms');
 console.log(`export: ${exportMs.toFixed(0)} ms to join ${(gif.length / 1e6).toFixed(1)} MB`);

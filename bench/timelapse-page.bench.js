@@ -6,6 +6,7 @@
 // Goals: the recording under 200 MB; encoding a 720-pixel snapshot under 30 ms.
 // Run: make build && node bench/timelapse-page.bench.js   (env BENCH_CHANGES changes the count)
 import { startHost, launchBrowser, openPage } from '../tests/e2e/helpers.js';
+import { goal } from './bench-stats.js';
 
 const CHANGES = Number(process.env.BENCH_CHANGES) || 900;
 
@@ -65,9 +66,11 @@ try {
   await cdp.send('HeapProfiler.collectGarbage');
   const heapAfter = await heap();
   console.log(`${r.frames} captures of an A4 painting as ${r.size[0]} x ${r.size[1]} snapshots`);
-  console.log(`recording holds ${(r.bytes / 1e6).toFixed(1)} MB of frame blocks (raw snapshots: ${(r.frames * r.size[0] * r.size[1] * 4 / 1e6).toFixed(0)} MB); goal under 200 MB`);
+  console.log(`recording holds ${(r.bytes / 1e6).toFixed(1)} MB of frame blocks (raw snapshots: ${(r.frames * r.size[0] * r.size[1] * 4 / 1e6).toFixed(0)} MB)`);
+  goal('time-lapse recording held in the page', r.bytes / 1e6, 200, ' MB');
   console.log(`JS heap ${(heapBefore / 1e6).toFixed(1)} MB before, ${(heapAfter / 1e6).toFixed(1)} MB after`);
-  console.log(`capture: median ${r.total.toFixed(1)} ms in all; snapshot ${r.snap.toFixed(1)} ms, encoding ${r.encode.toFixed(1)} ms (slowest ${r.slowest.toFixed(1)} ms); goal: encoding under 30 ms`);
+  console.log(`capture: median ${r.total.toFixed(1)} ms in all; snapshot ${r.snap.toFixed(1)} ms, encoding ${r.encode.toFixed(1)} ms (slowest ${r.slowest.toFixed(1)} ms)`);
+  goal('time-lapse snapshot encoding, median', r.encode, 30, ' ms');
 } finally {
   await browser.close();
   await host.stop();
