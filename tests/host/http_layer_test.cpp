@@ -61,7 +61,7 @@ TEST(HttpLayer, SendsEveryReplyUncompressedWhateverTheClientAccepts) {
     c.set_decompress(false);
     for (const auto& k : cases) {
       auto expected = plain.Get(k.path);
-      auto r = c.Get(k.path, {{"Accept-Encoding", accepted}});
+      auto r = c.Get(k.path, {{"Accept-Encoding", accepted}, {server::kKeyHeader, s.shared->access_key}});
       ASSERT_TRUE(r && expected) << k.path;
       EXPECT_EQ(r->status, k.status) << k.path;
       EXPECT_FALSE(r->has_header("Content-Encoding")) << k.path << " " << r->get_header_value("Content-Encoding");
@@ -74,7 +74,8 @@ TEST(HttpLayer, SendsEveryReplyUncompressedWhateverTheClientAccepts) {
   // The library's own answers (a refused origin) too.
   auto c = s.client();
   c.set_decompress(false);
-  auto refused = c.Get("/api/projects", {{"Accept-Encoding", "br, gzip"}, {"Origin", "http://evil.example"}});
+  auto refused = c.Get("/api/projects", {{"Accept-Encoding", "br, gzip"}, {"Origin", "http://evil.example"},
+                                          {server::kKeyHeader, s.shared->access_key}});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
   EXPECT_FALSE(refused->has_header("Content-Encoding"));
@@ -86,7 +87,8 @@ TEST(HttpLayer, SendsEveryReplyUncompressedWhateverTheClientAccepts) {
 TEST(HttpLayer, APostWithoutALengthHasAnEmptyBody) {
   TestServer s;
   s.desktop->next_choice.path = s.root.path() / "chosen";
-  const std::string host = "Host: 127.0.0.1:" + std::to_string(s.port) + "\r\n";
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(s.port) + "\r\n" + server::kKeyHeader + ": " +
+                           s.shared->access_key + "\r\n";
   struct Case {
     std::string path;
     std::string answer;
@@ -140,6 +142,7 @@ TEST(HttpLayer, ReadsBodiesSentWithALengthOrInChunks) {
   EXPECT_EQ(read_file(s.projects() / "chunked.brv"), project);
   // A length that promises more than is sent leaves nothing behind.
   const std::string head = "POST /api/project?name=short HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port) +
+                           "\r\n" + server::kKeyHeader + ": " + s.shared->access_key +
                            "\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n";
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
