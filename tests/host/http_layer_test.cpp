@@ -67,7 +67,9 @@ TEST(HttpLayer, SendsEveryReplyUncompressedWhateverTheClientAccepts) {
       EXPECT_FALSE(r->has_header("Content-Encoding")) << k.path << " " << r->get_header_value("Content-Encoding");
       EXPECT_TRUE(r->body == expected->body) << k.path << ": the bytes differ";
       EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(r->body.size())) << k.path;
-      EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store") << k.path;
+      // Page files are revalidated by their tag; API answers are never kept.
+      const bool api = k.path.rfind("/api/", 0) == 0;
+      EXPECT_EQ(r->get_header_value("Cache-Control"), api ? "no-store" : "no-cache") << k.path;
     }
   }
   EXPECT_EQ(plain.Get("/api/project?name=Big")->body, project);
