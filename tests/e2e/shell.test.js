@@ -393,7 +393,9 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
 
   // Escape runs cancel, not ok.
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => !document.getElementById('formDialog').open);
+  // The dialog's close event is a task of its own: wait for what it runs.
+  await page.waitForFunction(() => !document.getElementById('formDialog').open
+    && globalThis.log.some((e) => e[0] === 'cancel'));
   assert.deepEqual((await log()).slice(2), [['cancel']]);
 
   // The Preview box keeps its state; OK reads the controls; Escape after an OK is still Cancel.
@@ -412,7 +414,8 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
 
   await page.evaluate(() => { globalThis.log = []; globalThis.openTest(); });
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => !document.getElementById('formDialog').open);
+  await page.waitForFunction(() => !document.getElementById('formDialog').open
+    && globalThis.log.some((e) => e[0] === 'cancel'));
   assert.deepEqual((await log()).map((e) => e[0]), ['preview', 'cancel']);
 
   // Without a preview the box is hidden and the page is dimmed.
