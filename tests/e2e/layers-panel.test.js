@@ -230,6 +230,8 @@ s.test('eye, properties dialog and thumbnails', async (page) => {
   await page.evaluate(() => { const r = document.getElementById('f_opacity'); r.value = '40'; r.dispatchEvent(new Event('input', { bubbles: true })); });
   const undo0 = (await layers(page)).undo;
   await page.click('#fdOk');
+  // OK is applied by the dialog's close event, a task of its own: wait for its entry.
+  await page.waitForFunction((n) => window.__ombrel.state.hist.undo.length > n, undo0);
   const bg = await page.evaluate(() => ({ ...window.__ombrel.state.state.doc.layers[0] }));
   assert.deepEqual([bg.name, bg.clip, bg.lock, bg.opacity], ['Paper', false, true, 0.4], 'the bottom layer never clips');
   assert.equal((await layers(page)).undo, undo0 + 1);
