@@ -94,7 +94,7 @@ std::error_code show_folder(const fs::path& folder);
 struct ChildResult {
   int exit_code = -1;   // -1 when it did not exit normally
   bool timed_out = false;
-  bool output_cut = false;  // an output was longer than the spec's limit
+  bool output_cut = false;  // an output was longer than the 64 MiB kept
   std::string out;
   std::string err;
 };

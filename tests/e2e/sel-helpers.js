@@ -49,20 +49,5 @@ export function layerPixels(page, i = null) {
   }, i);
 }
 
-// The selection as mask bytes (1 where the mask's alpha is at least 128); all 0 without one.
-export function selBytes(page) {
-  return page.evaluate(() => {
-    const { doc, sel } = __ombrel.state.state;
-    const out = new Array(doc.width * doc.height).fill(0);
-    if (!sel) return out;
-    const m = __ombrel.selection.selMask();
-    const d = m.getContext('2d').getImageData(0, 0, m.width, m.height).data;
-    for (let i = 0; i < out.length; i++) out[i] = d[i * 4 + 3] >= 128 ? 1 : 0;
-    return out;
-  });
-}
-
-// How many entries of a byte list are set.
-export function countSet(bytes) {
-  return bytes.reduce((n, v) => n + (v ? 1 : 0), 0);
-}
+// The selection's mask bytes and their count come from the shared harness.
+export { selBytes, countSet } from './harness.js';

@@ -6,9 +6,9 @@ import {
   MERGE_HIDDEN_MSG, MERGE_CLIP_MSG, MERGE_BLEND_MSG,
 } from '../../public/js/features/merge-rule.js';
 
-// A layer record from a short spec: "c" clips, "h" hidden, "l" locked, "m" multiply, "50" opacity 0.5.
-function L(spec = '') {
-  const f = spec.split(' ');
+// A layer record from a short code: "c" clips, "h" hidden, "l" locked, "m" multiply, "50" opacity 0.5.
+function L(code = '') {
+  const f = code.split(' ');
   return {
     clip: f.includes('c'), visible: !f.includes('h'), lock: f.includes('l'),
     blend: f.includes('m') ? 'multiply' : 'source-over', opacity: f.includes('50') ? 0.5 : 1,

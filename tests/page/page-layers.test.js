@@ -38,7 +38,7 @@ function importsOf(src) {
 export function importGraph(sources) {
   const graph = {};
   for (const [rel, src] of Object.entries(sources)) {
-    graph[rel] = importsOf(src).map((spec) => path.posix.normalize(path.posix.join(path.posix.dirname(rel), spec)));
+    graph[rel] = importsOf(src).map((specifier) => path.posix.normalize(path.posix.join(path.posix.dirname(rel), specifier)));
   }
   return graph;
 }
