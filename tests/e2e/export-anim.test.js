@@ -400,6 +400,8 @@ s.test('onion skin, frame stepping, adding frames, settings and the player', asy
   await setField(page, '#f_fps_n', 12);
   await setField(page, '#f_bg', false);
   await page.click('#fdOk');
+  // OK is applied by the dialog's close event, a task of its own: wait for it.
+  await page.waitForFunction(() => !document.getElementById('formDialog').open && window.__ombrel.state.anim.fps === 12);
   assert.deepEqual(await readState(page, (o) => ({ ...o.state.anim })), { onion: true, onionCount: 1, bg: false, fps: 12 });
   assert.deepEqual(await page.evaluate(() => [document.getElementById('exFps').value, document.getElementById('exBg').checked]), ['12', false]);
   // Without a background, a new frame counts the bottom layer too.
