@@ -128,18 +128,34 @@ function bindDialog(dlg) {
     if (!form || !form.preview) return;
     if (box.checked) runPreview(form); else clearPreview(form);
   });
-  $('fdCancel').addEventListener('click', () => dlg.close('cancel'));
+  // OK and Cancel settle the form at once, so whatever the artist does next
+  // (a key, a click) already sees the result; the close event only catches
+  // the ways of closing that have no event of their own.
+  $('fdCancel').addEventListener('click', () => {
+    dlg.close('cancel');
+    settleForm(dlg, 'cancel');
+  });
+  dlg.querySelector('form').addEventListener('submit', (e) => {
+    e.preventDefault();
+    dlg.close('ok');
+    settleForm(dlg, 'ok');
+  });
   // Escape always counts as Cancel, whatever an earlier use of the dialog chose.
   dlg.addEventListener('cancel', () => { dlg.returnValue = 'cancel'; });
   dlg.addEventListener('close', () => {
     if (dlg.open) return;   // reopened before this event arrived: it belongs to the new form
-    const form = pending.get(dlg);
-    pending.delete(dlg);
-    if (!form) return;
-    clearTimeout(form.timer);
-    if (dlg.returnValue === 'ok') form.ok && form.ok(readValues(form.fields));
-    else form.cancel && form.cancel();
+    settleForm(dlg, dlg.returnValue);
   });
+}
+
+// Runs the pending form's ok or cancel once; later calls find nothing pending.
+function settleForm(dlg, how) {
+  const form = pending.get(dlg);
+  pending.delete(dlg);
+  if (!form) return;
+  clearTimeout(form.timer);
+  if (how === 'ok') form.ok && form.ok(readValues(form.fields));
+  else form.cancel && form.cancel();
 }
 
 // Fills and opens the form dialog. ok(values) runs when it closes with OK,
