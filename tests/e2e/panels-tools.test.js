@@ -226,8 +226,10 @@ s.test('a tool pill button is disabled exactly when its Tool menu entry is, and 
     await b.click({ force: true });
     assert.equal(await page.evaluate(() => window.__ombrel.state.state.tool), 'brush');
   }
-  for (const key of ['t', 'o']) {
-    await page.keyboard.press(key);
+  // the keys of the dead tools, from their buttons' titles ("Text (T)")
+  const keys = await page.$$eval('#tools .tool-btn:disabled', (bs) => bs.map((b) => b.title.match(/\(([^)]*)\)$/)[1]));
+  for (const key of keys) {
+    await page.keyboard.press(key.replace(/[A-Z]$/, (c) => c.toLowerCase()));
     assert.equal(await page.evaluate(() => window.__ombrel.state.state.tool), 'brush', `key ${key}`);
   }
 });

@@ -54,6 +54,9 @@ export const SIGNALS = Object.freeze({
   // anti-aliasing of the preset), ui/toolbar.js (anti-aliasing). No payload.
   // The brush list and the brush preview follow.
   brush: 'the current tool or how its strokes look changed',
+  // paint/transform.js when a free transform starts, changes or ends. No
+  // payload. The tool options bar follows.
+  transform: 'the free transform started, changed or ended',
   // ui/theme.js. Payload: "light" or "dark". The colour picker redraws.
   theme: 'the page theme changed',
 });

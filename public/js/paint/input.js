@@ -7,7 +7,7 @@ import { drawOverlay } from './overlay.js';
 import { setCursor } from './viewport-cursor.js';
 import { screenToDoc, vpPoint, startPan, movePan, endPan, startGesture, moveGesture, endGesture } from '../core/view.js';
 import { requestRender } from '../core/render.js';
-import { undo, redo } from '../core/history.js';
+import { undoOrDiscard, redoUnlessTransforming } from './transform.js';
 import { TOOLS } from './tools/index.js';
 import { pickColorAt } from './tools/eyedropper.js';
 import { pointerPressure, PressPressure } from './pressure.js';
@@ -231,8 +231,8 @@ export function onPointerUp(e) {
       endGesture();
       const act = tapResult(input.tapInfo, eventTime(e));
       input.tapInfo = null;
-      if (act === 'redo') redo();
-      else if (act === 'undo') undo();
+      if (act === 'redo') redoUnlessTransforming();
+      else if (act === 'undo') undoOrDiscard();
     } else {
       startGesture(t[0], t[1]);
     }

@@ -9,6 +9,7 @@ export function cursorFor(tool, spaceDown) {
   if (spaceDown || tool === 'hand') return 'grab';
   if (tool === 'move') return 'move';
   if (tool === 'text') return 'text';
+  if (tool === 'operation') return 'default';
   if (NO_POINTER.has(tool)) return 'none';
   return 'crosshair';
 }
@@ -17,4 +18,10 @@ export function cursorFor(tool, spaceDown) {
 export function setCursor() {
   const vp = globalThis.document?.getElementById('viewport');
   if (vp) vp.style.cursor = cursorFor(state.tool, input.spaceDown);
+}
+
+// Sets a pointer shape a tool chose for what is under the pointer (a held Space keeps panning's).
+export function setViewportCursor(shape) {
+  const vp = globalThis.document?.getElementById('viewport');
+  if (vp && !input.spaceDown) vp.style.cursor = shape;
 }

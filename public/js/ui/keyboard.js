@@ -2,8 +2,8 @@
 // (Escape, Space, Tab, arrows, [ ], Backspace).
 import { state, input } from '../state.js';
 import { active } from '../core/document.js';
-import { redo } from '../core/history.js';
 import { cancelTool } from '../paint/input.js';
+import { transformActive, cancelTransform, commitTransform, redoUnlessTransforming } from '../paint/transform.js';
 import { drawOverlay } from '../paint/overlay.js';
 import { setCursor } from '../paint/viewport-cursor.js';
 import { clearInsideSel } from '../paint/selection.js';
@@ -17,9 +17,10 @@ import { setSize } from './size-panel.js';
 import { setTool } from './tools-panel.js';
 import { TOOL_LIST } from './tool-icons.js';
 import { MENUS } from './menus/bar.js';
-import { keyName, largerSize, smallerSize, findShortcutIn, takesTyping } from './key-names.js';
+import { keyName, largerSize, smallerSize, findShortcutIn } from './key-names.js';
+import { keysForStudio } from './studio-focus.js';
 
-export { keyName };
+export { keyName, keysForStudio };
 
 // Arrow keys: the direction of a nudge.
 const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
@@ -29,20 +30,15 @@ export function findShortcut(name) {
   return findShortcutIn(MENUS.map((m) => m.build()), name);
 }
 
-// Whether the keys belong to the studio right now: no dialog open, no typing
-// into a field, a document open and the studio showing.
-export function keysForStudio(target) {
-  const d = globalThis.document;
-  if (d.querySelector('dialog[open]')) return false;
-  if (takesTyping(target) || takesTyping(d.activeElement)) return false;
-  if (!state.doc) return false;
-  const studio = d.getElementById('studio');
-  return !!studio && !studio.classList.contains('hidden');
-}
 
-// Escape: menus close and the press in progress is cancelled.
+// Escape: menus close; a free transform is thrown away, or else the press in
+// progress is cancelled.
 function onEscape() {
   closeMenus();
+  if (transformActive()) {
+    cancelTransform();
+    return;
+  }
   if (state.busyStroke) {
     cancelTool();
     drawOverlay();
@@ -88,6 +84,11 @@ export function onKeyDown(e) {
   if (!keysForStudio(e.target)) return;
   const name = keyName(e);
   if (e.key === 'Escape') { onEscape(); return; }
+  if (e.key === 'Enter' && transformActive()) {
+    e.preventDefault();
+    commitTransform();
+    return;
+  }
   if (e.key === ' ') {
     e.preventDefault();
     if (!input.spaceDown) {
@@ -104,7 +105,7 @@ export function onKeyDown(e) {
   }
   if (name === 'Ctrl+Y' || name === 'Ctrl+Shift+Z') {
     e.preventDefault();
-    redo();
+    redoUnlessTransforming();
     return;
   }
   const entry = findShortcut(name);

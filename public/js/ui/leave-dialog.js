@@ -5,6 +5,7 @@ import { newCanvas } from '../core/canvas.js';
 import { flatten } from '../core/render.js';
 import { openDialog } from './dialogs.js';
 import { saveDoc } from '../features/workflow.js';
+import { commitTransform } from '../paint/transform.js';
 import { leaveThumbSize } from '../core/workflow-rules.js';
 
 const FOCUS_WAIT = 30; // ms after opening before the focus moves into the dialog
@@ -44,6 +45,7 @@ export function initLeaveDialog() {
 // when there is none or it has no unsaved changes; otherwise after the
 // artist chose Don't save, or Save and the document is stored afterwards.
 export async function confirmLeave() {
+  commitTransform(); // a free transform in progress belongs to the work being left
   const doc = state.doc;
   if (!doc || !state.dirty) return true;
   const dlg = $('leaveDialog');

@@ -1,7 +1,7 @@
 // The toolbar strip: undo and redo, snap modes, Shape, symmetry,
 // anti-aliasing, stabilizer, taper, and the current tool's options.
 import { state, paint, prefs, opt, hist } from '../state.js';
-import { undo, redo } from '../core/history.js';
+import { undoOrDiscard, redoUnlessTransforming } from '../paint/transform.js';
 import { on, emit } from '../core/signals.js';
 import { drawOverlay } from '../paint/overlay.js';
 import { SNAP_MODES } from '../paint/snap.js';
@@ -9,6 +9,7 @@ import { setSnap } from '../paint/snap-control.js';
 import { deselect, invertSel } from '../paint/selection.js';
 import { iconSVG } from './tool-icons.js';
 import { symbolSVG } from '../core/icons.js';
+import { transformOptionsHTML, bindTransformOptions, refreshReadout } from './transform-options.js';
 
 const $ = (id) => globalThis.document.getElementById(id);
 
@@ -113,11 +114,23 @@ function control(c) {
   return seg;
 }
 
+// Cancel and Apply of the transform bar go back to the Brush as its button does
+// (the tool pill owns switching tools and builds this bar).
+function backToBrush() {
+  globalThis.document.querySelector('#tools .tool-btn[data-tool="brush"]')?.click();
+}
+
 // Fills the options area for the current tool; hidden when empty.
 export function buildToolOptions() {
   const area = $('toolOptions');
   if (!area) return;
   area.replaceChildren();
+  if (state.tool === 'operation') {
+    area.innerHTML = transformOptionsHTML();
+    bindTransformOptions(area, backToBrush);
+    area.classList.remove('hidden');
+    return;
+  }
   for (const c of optionSpec(state.tool, !!state.sel)) area.append(control(c));
   area.classList.toggle('hidden', area.childElementCount === 0);
 }
@@ -126,8 +139,8 @@ export function buildToolOptions() {
 function markUndo() {
   const u = $('undoBtn');
   const r = $('redoBtn');
-  if (u) u.disabled = hist.undo.length === 0;
-  if (r) r.disabled = hist.redo.length === 0;
+  if (u) u.disabled = hist.undo.length === 0 && !state.tf;
+  if (r) r.disabled = hist.redo.length === 0 || !!state.tf;
 }
 
 // Highlights the snap icon of the current mode.
@@ -187,8 +200,8 @@ export function bindToolbar() {
   const bar = $('toolbar');
   if (!bar || $('snapIcons')) return;
   bar.innerHTML = toolbarHTML();
-  $('undoBtn').addEventListener('click', () => undo());
-  $('redoBtn').addEventListener('click', () => redo());
+  $('undoBtn').addEventListener('click', () => undoOrDiscard());
+  $('redoBtn').addEventListener('click', () => redoUnlessTransforming());
   $('snapIcons').addEventListener('click', (e) => {
     const b = e.target.closest('button[data-snap]');
     if (b) setSnapMode(b.dataset.snap);
@@ -208,6 +221,10 @@ export function bindToolbar() {
   zp.checked = prefs.zeroPressure;
   zp.addEventListener('change', () => { prefs.zeroPressure = zp.checked; });
   on('history', markUndo);
+  on('transform', () => {
+    markUndo();
+    if (state.tool === 'operation' && !refreshReadout()) buildToolOptions();
+  });
   on('selection', () => { if (state.tool === 'move' || state.tool === 'select') buildToolOptions(); });
   applySymmetry();
   markSnap();

@@ -5,6 +5,7 @@ import { on, emit } from '../core/signals.js';
 import { drawOverlay } from '../paint/overlay.js';
 import { setCursor } from '../paint/viewport-cursor.js';
 import { TOOLS } from '../paint/tools/index.js';
+import { commitTransform } from '../paint/transform.js';
 import { TOOL_LIST, TOOL_HINTS, iconSVG } from './tool-icons.js';
 import { syncSizeUI } from './size-panel.js';
 import { buildToolOptions } from './toolbar.js';
@@ -47,11 +48,13 @@ function markTool() {
   }
 }
 
-// Switches to a tool: ignored during a press or for an unknown id; then the
+// Switches to a tool: ignored during a press or for an unknown id; a free
+// transform in progress is applied when another tool is chosen; then the
 // controls, pointer, options, overlay and hint follow.
 export function setTool(id, again = false) {
   if (state.busyStroke || !isTool(id)) return;
   if (id === state.tool && !again) return;
+  if (id !== 'operation') commitTransform();
   state.tool = id;
   markTool();
   syncSizeUI();

@@ -16,6 +16,7 @@ import { selPenTool, selEraseTool } from './select-pen.js';
 import { shapeTool } from './shape.js';
 import { eyedropperTool } from './eyedropper.js';
 import { handTool } from './hand.js';
+import { transformTool } from './transform.js';
 
 export const TOOLS = {
   brush: brushTool,
@@ -23,6 +24,7 @@ export const TOOLS = {
   dot: dotPenTool,
   smudge: smudgeTool,
   move: moveTool,
+  operation: transformTool,
   fillsel: fillSelTool,
   lassofill: selectTool,
   fill: bucketTool,

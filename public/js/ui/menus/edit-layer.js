@@ -1,6 +1,6 @@
 // The Edit and Layer menus.
 import { state, hist } from '../../state.js';
-import { undo, redo } from '../../core/history.js';
+import { transformActive, undoOrDiscard, redoUnlessTransforming } from '../../paint/transform.js';
 import { active } from '../../core/document.js';
 import {
   addLayer, duplicateLayer, mergeDown, deleteLayer, clearLayer, moveLayer, setLayerProps, setClip,
@@ -8,20 +8,21 @@ import {
 import { transformLayer } from '../../features/transform-layer.js';
 import { needEditable } from '../../paint/tools/editable.js';
 import { openLayerProps } from '../layer-panel.js';
+import { setTool } from '../tools-panel.js';
 
 // The Edit menu's entries.
 export function editMenu() {
   const noDoc = !state.doc;
   return [
-    { label: 'Undo', key: 'Ctrl+Z', disabled: !(hist.undo.length > 0), action: undo },
-    { label: 'Redo', key: 'Ctrl+Y', disabled: !(hist.redo.length > 0), action: redo },
+    { label: 'Undo', key: 'Ctrl+Z', disabled: !(hist.undo.length > 0 || transformActive()), action: undoOrDiscard },
+    { label: 'Redo', key: 'Ctrl+Y', disabled: !(hist.redo.length > 0) || transformActive(), action: redoUnlessTransforming },
     '-',
     { label: 'Cut', key: 'Ctrl+X', disabled: true },
     { label: 'Copy (layer)', key: 'Ctrl+C', disabled: true },
     { label: 'Copy (all layers)', key: 'Ctrl+Shift+C', disabled: true },
     { label: 'Paste', key: 'Ctrl+V', disabled: true },
     '-',
-    { label: 'Free transform', key: 'Ctrl+T', disabled: true },
+    { label: 'Free transform', key: 'Ctrl+T', disabled: noDoc, action: () => setTool('operation', true) },
     { label: 'Crop to selection', disabled: true },
     { label: 'Rotate canvas left', disabled: true },
     { label: 'Rotate canvas right', disabled: true },
