@@ -5,6 +5,11 @@
 // the given standard deviation in pixels over premultiplied colour, with
 // transparent pixels outside the picture. Pure: typed arrays in and out.
 
+import { blurPremultiplied } from './filters/gaussian.js';
+
+// The kernel stays reachable here for the callers that built on this module.
+export { gaussianKernel } from './filters/gaussian.js';
+
 // Filter functions and what their argument may be: "len" a length (px),
 // "angle" an angle, "amount" a number or percentage (clamped to 1 when `cap`).
 const FUNCS = {
@@ -144,93 +149,7 @@ function colourStep(px, fn, v) {
   }
 }
 
-// The normalised Gaussian kernel of standard deviation sigma (pixels), radius ceil(3 sigma).
-export function gaussianKernel(sigma) {
-  const r = Math.max(1, Math.ceil(sigma * 3));
-  const k = new Float64Array(2 * r + 1);
-  let sum = 0;
-  for (let i = -r; i <= r; i++) {
-    const w = Math.exp(-(i * i) / (2 * sigma * sigma));
-    k[i + r] = w;
-    sum += w;
-  }
-  for (let i = 0; i < k.length; i++) k[i] /= sum;
-  return k;
-}
-
-// One pass of a separable convolution over premultiplied float RGBA; pixels
-// outside the picture count as transparent. `horizontal` picks the direction.
-function convolve(src, w, h, k, horizontal) {
-  const out = new Float32Array(src.length);
-  const r = (k.length - 1) / 2;
-  const len = horizontal ? w : h;
-  const lines = horizontal ? h : w;
-  for (let line = 0; line < lines; line++) {
-    for (let p = 0; p < len; p++) {
-      let a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-      const lo = Math.max(0, p - r);
-      const hi = Math.min(len - 1, p + r);
-      for (let q = lo; q <= hi; q++) {
-        const wgt = k[q - p + r];
-        const j = (horizontal ? line * w + q : q * w + line) * 4;
-        a0 += src[j] * wgt;
-        a1 += src[j + 1] * wgt;
-        a2 += src[j + 2] * wgt;
-        a3 += src[j + 3] * wgt;
-      }
-      const o = (horizontal ? line * w + p : p * w + line) * 4;
-      out[o] = a0;
-      out[o + 1] = a1;
-      out[o + 2] = a2;
-      out[o + 3] = a3;
-    }
-  }
-  return out;
-}
-
-// One box pass over premultiplied float RGBA: each output is the mean of the
-// `left` pixels before it, itself and the `right` pixels after it along the
-// direction, pixels outside counting as transparent. A running sum keeps it
-// linear in the picture size whatever the box size.
-function boxPass(src, w, h, horizontal, left, right) {
-  const out = new Float32Array(src.length);
-  const size = left + right + 1;
-  const len = horizontal ? w : h;
-  const lines = horizontal ? h : w;
-  const step = horizontal ? 4 : w * 4;
-  for (let line = 0; line < lines; line++) {
-    const base = horizontal ? line * w * 4 : line * 4;
-    for (let ch = 0; ch < 4; ch++) {
-      let sum = 0;
-      for (let q = 0; q <= Math.min(right, len - 1); q++) sum += src[base + q * step + ch];
-      for (let p = 0; p < len; p++) {
-        out[base + p * step + ch] = sum / size;
-        const add = p + right + 1;
-        const drop = p - left;
-        if (add < len) sum += src[base + add * step + ch];
-        if (drop >= 0) sum -= src[base + drop * step + ch];
-      }
-    }
-  }
-  return out;
-}
-
-// Three box passes along one direction that approximate a Gaussian of
-// deviation sigma >= 2, with the box size the Filter Effects standard gives.
-function threeBoxes(src, w, h, horizontal, sigma) {
-  const d = Math.floor((sigma * 3 * Math.sqrt(2 * Math.PI)) / 4 + 0.5);
-  if (d % 2 === 1) {
-    const r = (d - 1) / 2;
-    return boxPass(boxPass(boxPass(src, w, h, horizontal, r, r), w, h, horizontal, r, r), w, h, horizontal, r, r);
-  }
-  const half = d / 2;
-  const a = boxPass(src, w, h, horizontal, half, half - 1);
-  const b = boxPass(a, w, h, horizontal, half - 1, half);
-  return boxPass(b, w, h, horizontal, half, half);
-}
-
 // Gaussian blur of float RGBA (non-premultiplied) of w x h; returns the result.
-// Small deviations use the exact kernel; from 2 px on, three box blurs.
 function blurStep(px, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return px;
   const pre = new Float32Array(px.length);
@@ -241,13 +160,7 @@ function blurStep(px, w, h, sigma) {
     pre[i + 2] = px[i + 2] * a;
     pre[i + 3] = a;
   }
-  let done;
-  if (sigma >= 2) {
-    done = threeBoxes(threeBoxes(pre, w, h, true, sigma), w, h, false, sigma);
-  } else {
-    const k = gaussianKernel(sigma);
-    done = convolve(convolve(pre, w, h, k, true), w, h, k, false);
-  }
+  const done = blurPremultiplied(pre, w, h, sigma);
   for (let i = 0; i < done.length; i += 4) {
     const a = done[i + 3];
     if (a > 1e-7) {
