@@ -19,6 +19,7 @@ import { bindWorkspace } from './ui/workspace.js';
 import { bindClaude } from './assistant/panel.js';
 import { buildMenubar } from './ui/menubar.js';
 import { bindKeyboard } from './ui/keyboard.js';
+import { bindPaste } from './ui/clipboard.js';
 import { initExportDialog } from './ui/export-dialog.js';
 import { initAnimation } from './features/animation.js';
 
@@ -54,6 +55,7 @@ export function boot() {
   // The menu bar and the page's keys.
   buildMenubar();
   bindKeyboard();
+  bindPaste();
   // Export, animation frames and the time-lapse recording.
   initExportDialog();
   initAnimation();

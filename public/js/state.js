@@ -23,6 +23,7 @@ export const state = {
   dirty: false,         // unsaved changes
   livePreview: null,    // {id, draw(ctx)} while an edit of one layer is previewed
   tf: null,             // the free transform in progress (paint/transform.js), or null
+  clip: null,           // the internal clipboard {canvas, x, y} of the last copy or cut, for the page's lifetime
   sel: null,            // the selection (paint/selection), not part of history
   busyStroke: false,    // a press of the current tool is in progress (written by paint/input.js only)
   toolState: null,      // the press state the current tool's down returned (paint/input.js only)

@@ -14,6 +14,7 @@ import {
 
 export const AUTOSAVE_EVERY = 60000; // ms between autosave ticks
 export const OPEN_ACCEPT = '.brv,.png,.jpg,.jpeg,.webp,.gif,.bmp';
+export const PICTURE_ACCEPT = '.png,.jpg,.jpeg,.webp,.gif,.bmp';
 
 const $ = (id) => document.getElementById(id);
 const q = encodeURIComponent;
@@ -164,8 +165,8 @@ export async function openDoc(name) {
   }
 }
 
-// Decodes a picture file; the error carries the decoder's message.
-async function decodePicture(file) {
+// Decodes a picture file or blob; the error carries the decoder's message.
+export async function decodePicture(file) {
   const url = URL.createObjectURL(file);
   const img = new Image();
   img.src = url;

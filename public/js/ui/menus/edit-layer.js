@@ -9,6 +9,8 @@ import { transformLayer } from '../../features/transform-layer.js';
 import { needEditable } from '../../paint/tools/editable.js';
 import { openLayerProps } from '../layer-panel.js';
 import { setTool } from '../tools-panel.js';
+import { pasteClip } from '../clipboard.js';
+import { copySel, cutSel } from '../../features/picture-layer.js';
 
 // The Edit menu's entries.
 export function editMenu() {
@@ -17,10 +19,10 @@ export function editMenu() {
     { label: 'Undo', key: 'Ctrl+Z', disabled: !(hist.undo.length > 0 || transformActive()), action: undoOrDiscard },
     { label: 'Redo', key: 'Ctrl+Y', disabled: !(hist.redo.length > 0) || transformActive(), action: redoUnlessTransforming },
     '-',
-    { label: 'Cut', key: 'Ctrl+X', disabled: true },
-    { label: 'Copy (layer)', key: 'Ctrl+C', disabled: true },
-    { label: 'Copy (all layers)', key: 'Ctrl+Shift+C', disabled: true },
-    { label: 'Paste', key: 'Ctrl+V', disabled: true },
+    { label: 'Cut', key: 'Ctrl+X', disabled: noDoc, action: cutSel },
+    { label: 'Copy (layer)', key: 'Ctrl+C', disabled: noDoc, action: () => copySel(false) },
+    { label: 'Copy (all layers)', key: 'Ctrl+Shift+C', disabled: noDoc, action: () => copySel(true) },
+    { label: 'Paste', key: 'Ctrl+V', disabled: noDoc, action: pasteClip },
     '-',
     { label: 'Free transform', key: 'Ctrl+T', disabled: noDoc, action: () => setTool('operation', true) },
     { label: 'Crop to selection', disabled: true },

@@ -4,7 +4,8 @@ import { confirmLeave } from '../leave-dialog.js';
 import { openNewDialog } from '../new-canvas.js';
 import { openSettings, showProjectsFolder } from '../settings-dialog.js';
 import { backToGallery } from '../workflow-start.js';
-import { saveDoc, saveAs, downloadCopy, pickFile, OPEN_ACCEPT } from '../../features/workflow.js';
+import { saveDoc, saveAs, downloadCopy, pickFile, OPEN_ACCEPT, PICTURE_ACCEPT } from '../../features/workflow.js';
+import { newFromClipboard, openAsLayer } from '../clipboard.js';
 import { loadFile, recentMenuEntries } from '../open-file.js';
 import { openExport } from '../export-dialog.js';
 import { exportLayers, printArt } from '../../features/export-image.js';
@@ -31,13 +32,13 @@ export function fileMenu(showShortcuts) {
   const noDoc = !state.doc;
   return [
     { label: 'New…', key: 'Ctrl+N', action: newCanvas },
-    { label: 'New from clipboard', disabled: true },
+    { label: 'New from clipboard', action: newFromClipboard },
     { label: 'New from a size preset…', action: newCanvas },
     '-',
     { label: 'Open…', key: 'Ctrl+O', action: async () => loadFile(await pickFile(OPEN_ACCEPT)) },
     { label: 'Open recent', sub: recentMenuEntries },
     { label: 'Open projects folder', action: () => showProjectsFolder() },
-    { label: 'Open as a new layer…', disabled: true },
+    { label: 'Open as a new layer…', disabled: noDoc, action: async () => openAsLayer(await pickFile(PICTURE_ACCEPT)) },
     { label: 'Open the backup folder', action: () => showProjectsFolder('Backups') },
     '-',
     { label: 'Save', key: 'Ctrl+S', disabled: noDoc, action: () => saveDoc() },
