@@ -11,6 +11,8 @@ import { openLayerProps } from '../layer-panel.js';
 import { setTool } from '../tools-panel.js';
 import { pasteClip } from '../clipboard.js';
 import { copySel, cutSel } from '../../features/picture-layer.js';
+import { cropToSel, rotateCanvas, flipCanvas } from '../../features/doc-size.js';
+import { imageSizeDialog, canvasSizeDialog, canvasExpandDialog } from '../size-dialogs.js';
 
 // The Edit menu's entries.
 export function editMenu() {
@@ -25,15 +27,15 @@ export function editMenu() {
     { label: 'Paste', key: 'Ctrl+V', disabled: noDoc, action: pasteClip },
     '-',
     { label: 'Free transform', key: 'Ctrl+T', disabled: noDoc, action: () => setTool('operation', true) },
-    { label: 'Crop to selection', disabled: true },
-    { label: 'Rotate canvas left', disabled: true },
-    { label: 'Rotate canvas right', disabled: true },
-    { label: 'Flip canvas horizontally', disabled: true },
-    { label: 'Flip canvas vertically', disabled: true },
+    { label: 'Crop to selection', disabled: !state.sel, action: cropToSel },
+    { label: 'Rotate canvas left', disabled: noDoc, action: () => rotateCanvas(-1) },
+    { label: 'Rotate canvas right', disabled: noDoc, action: () => rotateCanvas(1) },
+    { label: 'Flip canvas horizontally', disabled: noDoc, action: () => flipCanvas(true) },
+    { label: 'Flip canvas vertically', disabled: noDoc, action: () => flipCanvas(false) },
     '-',
-    { label: 'Image size…', key: 'Ctrl+Alt+I', disabled: true },
-    { label: 'Canvas size…', key: 'Ctrl+Alt+C', disabled: true },
-    { label: 'Canvas expansion…', disabled: true },
+    { label: 'Image size…', key: 'Ctrl+Alt+I', disabled: noDoc, action: imageSizeDialog },
+    { label: 'Canvas size…', key: 'Ctrl+Alt+C', disabled: noDoc, action: canvasSizeDialog },
+    { label: 'Canvas expansion…', disabled: noDoc, action: canvasExpandDialog },
   ];
 }
 
