@@ -130,3 +130,53 @@ s.test('a picture larger than the canvas opened as a layer is shrunk and centred
   assert.deepEqual(await layerPixel(page, 1, 100, 15), [200, 40, 40, 255]);
   fs.rmSync(path.dirname(file), { recursive: true, force: true });
 });
+
+s.test('Copy (all layers) takes the visible picture; New from clipboard opens it as a document; a pasted picture file becomes a layer', async (page) => {
+  const at = await studio(page, 80, 50);
+  // New from clipboard before the page may read the clipboard says why
+  await menuPath(page, 'File', 'New from clipboard');
+  await waitToast(page, "Couldn't read the clipboard: ");
+  await fillRect(page, at, 0, 0, 40, 50);
+  await menuPath(page, 'Layer', 'Add layer');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.layers.length === 2);
+  await page.keyboard.press('x');
+  await fillRect(page, at, 40, 0, 40, 50);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.keyboard.press('Control+Shift+c');
+  await waitToast(page, 'Copied (all layers)');
+  const clip = await readState(page, (o) => {
+    const c = o.state.state.clip.canvas;
+    const px = (x, y) => Array.from(c.getContext('2d').getImageData(x, y, 1, 1).data).join();
+    return [c.width, c.height, px(10, 10), px(70, 10)];
+  });
+  assert.deepEqual(clip, [80, 50, '27,35,48,255', '255,255,255,255'], 'both layers in the copy');
+  await page.waitForFunction(async () => {
+    const items = await navigator.clipboard.read().catch(() => []);
+    return items.some((i) => i.types.includes('image/png'));
+  });
+  await menuPath(page, 'File', 'New from clipboard');
+  // leaving the changed document asks first: the test does not keep it
+  await page.waitForFunction(() => document.getElementById('leaveDialog').open);
+  await page.click('#leaveDiscard');
+  await page.waitForFunction(() => {
+    const d = window.__ombrel.state.state.doc;
+    return d && d.name === 'Clipboard' && d.width === 80 && d.height === 50;
+  });
+  assert.equal((await layerPixel(page, 0, 70, 10)).join(), '255,255,255,255');
+  // a picture pasted into the studio (the page's paste event) becomes a centred layer
+  await page.evaluate(async () => {
+    const c = document.createElement('canvas');
+    c.width = 20;
+    c.height = 10;
+    const g = c.getContext('2d');
+    g.fillStyle = '#00ff00';
+    g.fillRect(0, 0, 20, 10);
+    const blob = await new Promise((r) => c.toBlob(r, 'image/png'));
+    const data = new DataTransfer();
+    data.items.add(new File([blob], 'green.png', { type: 'image/png' }));
+    document.getElementById('viewport').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await layerCount(page, 2);
+  assert.equal((await docState(page)).layers[1].name, 'Pasted');
+  assert.deepEqual(await tfRegion(page), { x: 30, y: 20, w: 20, h: 10 }, 'centred, in the transform box');
+});

@@ -149,3 +149,28 @@ s.test('an elliptical selection: pixels outside it stay, and after Apply the sel
   await nextFrames(page, 1);
   assert.equal(await tfState(page), null);
 });
+
+s.test('another layer chosen during a transform applies it; clearing its layer under the box throws it away', async (page) => {
+  const at = await studio(page, 120, 80);
+  await fillRect(page, at, 10, 10, 20, 20);
+  await menuPath(page, 'Layer', 'Add layer');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.layers.length === 2);
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.active === 0);
+  await menuPath(page, 'Edit', 'Free transform');
+  await drag(page, at, [20, 20], [60, 20]); // 40 to the right
+  const undo = (await docState(page)).undo;
+  await page.click('#layerList .layer-row[data-i="1"]');
+  await page.waitForFunction(() => !window.__ombrel.state.state.tf);
+  assert.equal((await docState(page)).undo, undo + 1, 'applied as one step');
+  assert.deepEqual([(await layerPixel(page, 0, 15, 15))[3], (await layerPixel(page, 0, 55, 15))[3]], [0, 255], 'moved on its own layer');
+  // a new transform on the bottom layer, then Delete clears that layer: the clear stands
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await menuPath(page, 'Edit', 'Free transform');
+  await drag(page, at, [60, 20], [90, 50]);
+  await page.keyboard.press('Delete');
+  await page.waitForFunction(() => !window.__ombrel.state.state.tf);
+  await nextFrames(page, 2);
+  const px = await layerPixels(page, 0);
+  assert.ok(px.data.every((v) => v === 0), 'the cleared layer stays clear');
+});

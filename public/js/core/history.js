@@ -187,6 +187,13 @@ export function applyEntry(entry, dir) {
   for (const t of entry.tiles) ctx.putImageData(new ImageData(t[side], t.w, t.h), t.x, t.y);
 }
 
+// Whether a pushed (compacted) entry changed the pixels of the layer with an id.
+export function entryTouchesLayer(entry, id) {
+  if (!entry) return false;
+  if (entry.t === 'px') return entry.id === id && !!(entry.whole || entry.tiles?.length);
+  return ['before', 'after'].some((side) => !!(entry[side]?.pixels?.has(id) || entry[side]?.patches?.has(id)));
+}
+
 // Tells the page that the undo or redo stack changed.
 function historyChanged() {
   emit('history');

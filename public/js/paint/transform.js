@@ -2,11 +2,11 @@
 // everything drawn on it) into a floating box, showing it through the live
 // preview, and applying it as one pixel entry or throwing it away. The layer
 // is never written before the transform is applied.
-import { state } from '../state.js';
+import { state, hist } from '../state.js';
 import { emit, on } from '../core/signals.js';
 import { newCanvas, copyCanvas } from '../core/canvas.js';
 import { active, cv } from '../core/document.js';
-import { pxOp, undo, redo } from '../core/history.js';
+import { pxOp, undo, redo, entryTouchesLayer } from '../core/history.js';
 import { requestRender } from '../core/render.js';
 import { toast } from '../core/toast.js';
 import { setSelPath } from './selection.js';
@@ -88,6 +88,7 @@ export function startTransform() {
     w: region.w, h: region.h,
     cx: region.x + region.w / 2, cy: region.y + region.h / 2,
     sx: 1, sy: 1, rot: 0, smooth: true, hadSel: !!sel,
+    lastEntry: hist.undo[hist.undo.length - 1], // edits after this one change the layer under the box
   };
   preview(state.tf);
   transformChanged();
@@ -158,13 +159,19 @@ export function setTfSmooth(on) {
   transformChanged();
 }
 
-// Another document, a removed layer or another active layer ends the transform:
-// the first two throw it away (its layer is gone), the last applies it.
+// A change to the document during a transform: when its layer is gone or an
+// edit changed the layer's pixels under it, the transform is thrown away (the
+// lifted pixels were never taken out of the layer, and applying would bring
+// back what the edit changed); when another layer became active it is applied.
 function followDocument() {
   const t = state.tf;
   if (!t) return;
   const doc = state.doc;
-  if (!doc || !doc.layers.some((l) => l.id === t.layer.id) || !cv(t.layer)) {
+  const gone = !doc || !doc.layers.some((l) => l.id === t.layer.id) || !cv(t.layer);
+  const newest = hist.undo[hist.undo.length - 1];
+  const edited = newest !== t.lastEntry && entryTouchesLayer(newest, t.layer.id);
+  t.lastEntry = newest;
+  if (gone || edited) {
     cancelTransform();
     return;
   }

@@ -125,6 +125,8 @@ export function buildToolOptions() {
   const area = $('toolOptions');
   if (!area) return;
   area.replaceChildren();
+  // the transform's bar is long and the painting controls do not act on it: they step aside
+  $('toolbar')?.classList.toggle('wide-options', state.tool === 'operation');
   if (state.tool === 'operation') {
     area.innerHTML = transformOptionsHTML();
     bindTransformOptions(area, backToBrush);
