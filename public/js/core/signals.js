@@ -35,7 +35,8 @@ export const SIGNALS = Object.freeze({
   studio: 'a document entered the studio',
   // core/view.js (the view moved) and core/render.js (the picture was
   // composited again). No payload. paint/overlay.js redraws, ui/navigator.js
-  // refreshes; paint/ and ui/ modules call drawOverlay directly instead.
+  // refreshes, paint/transform.js shows a free transform whose preview was
+  // taken off; paint/ and ui/ modules call drawOverlay directly instead.
   screen: 'what the viewport shows changed',
   // paint/overlay.js during each redraw, after its own drawing, in document
   // space. Payload: {ctx, px} (px: one screen pixel in document units).

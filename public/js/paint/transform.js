@@ -178,5 +178,15 @@ function followDocument() {
   if (active()?.id !== t.layer.id) commitTransform();
 }
 
+// Whatever takes the canvas's live preview off when it ends (a press cut short
+// by a second finger, a form's own preview) also takes the transform's: it is shown again.
+function keepShown() {
+  if (state.tf && !state.livePreview) {
+    preview(state.tf);
+    requestRender();
+  }
+}
+
 on('change', followDocument);
+on('screen', keepShown);
 on('studio', () => { if (state.tf) cancelTransform(); });
