@@ -45,18 +45,56 @@ function boxPass(src, dst, len, lanes, left, right, sums) {
     const s = p * lanes;
     for (let l = 0; l < lanes; l++) sums[l] += src[s + l];
   }
+  const addEnd = len - right - 1;
   for (let p = 0; p < len; p++) {
     const o = p * lanes;
-    for (let l = 0; l < lanes; l++) dst[o + l] = sums[l] * inv;
-    const add = p + right + 1;
-    if (add < len) {
-      const a = add * lanes;
-      for (let l = 0; l < lanes; l++) sums[l] += src[a + l];
+    const a = o + (right + 1) * lanes;
+    const d = o - left * lanes;
+    // one sweep over the lanes per position, in the four cases of the ends
+    if (p < addEnd && p >= left) {
+      for (let l = 0; l < lanes; l++) {
+        const v = sums[l];
+        dst[o + l] = v * inv;
+        sums[l] = v + src[a + l] - src[d + l];
+      }
+    } else if (p < addEnd) {
+      for (let l = 0; l < lanes; l++) {
+        const v = sums[l];
+        dst[o + l] = v * inv;
+        sums[l] = v + src[a + l];
+      }
+    } else if (p >= left) {
+      for (let l = 0; l < lanes; l++) {
+        const v = sums[l];
+        dst[o + l] = v * inv;
+        sums[l] = v - src[d + l];
+      }
+    } else {
+      for (let l = 0; l < lanes; l++) dst[o + l] = sums[l] * inv;
     }
-    const drop = p - left;
-    if (drop >= 0) {
-      const d = drop * lanes;
-      for (let l = 0; l < lanes; l++) sums[l] -= src[d + l];
+  }
+}
+
+// boxPass for one row of RGBA (four lanes), with the sums in locals.
+function boxPass4(src, dst, len, left, right) {
+  const inv = 1 / (left + right + 1);
+  let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  const first = Math.min(right, len - 1);
+  for (let p = 0; p <= first; p++) {
+    const i = p * 4;
+    s0 += src[i]; s1 += src[i + 1]; s2 += src[i + 2]; s3 += src[i + 3];
+  }
+  const addEnd = len - right - 1;
+  for (let p = 0; p < len; p++) {
+    const o = p * 4;
+    dst[o] = s0 * inv; dst[o + 1] = s1 * inv; dst[o + 2] = s2 * inv; dst[o + 3] = s3 * inv;
+    if (p < addEnd) {
+      const a = o + (right + 1) * 4;
+      s0 += src[a]; s1 += src[a + 1]; s2 += src[a + 2]; s3 += src[a + 3];
+    }
+    if (p >= left) {
+      const d = o - left * 4;
+      s0 -= src[d]; s1 -= src[d + 1]; s2 -= src[d + 2]; s3 -= src[d + 3];
     }
   }
 }
@@ -96,6 +134,12 @@ function blurLine(a, b, len, pad, lanes, sigma, sums) {
   }
   const full = len + 2 * pad;
   const [p1, p2, p3] = boxExtents(sigma);
+  if (lanes === 4) {
+    boxPass4(a, b, full, p1[0], p1[1]);
+    boxPass4(b, a, full, p2[0], p2[1]);
+    boxPass4(a, b, full, p3[0], p3[1]);
+    return b;
+  }
   boxPass(a, b, full, lanes, p1[0], p1[1], sums);
   boxPass(b, a, full, lanes, p2[0], p2[1], sums);
   boxPass(a, b, full, lanes, p3[0], p3[1], sums);
@@ -105,61 +149,82 @@ function blurLine(a, b, len, pad, lanes, sigma, sums) {
 // Columns per vertical strip: enough lanes to stream rows, small enough to stay in cache.
 const STRIP = 32;
 
-// Blurs premultiplied float RGBA of w x h in place by a Gaussian of deviation sigma.
-export function blurPremultiplied(px, w, h, sigma) {
-  if (!(sigma > 0) || !w || !h) return px;
+// Blurs w x h premultiplied RGBA in two directions. `readRow(y, row, at)`
+// puts row y's w pixels into `row` from float offset `at`; `writeStrip(x0,
+// cols, strip, at)` takes the finished columns x0 .. x0 + cols - 1, rows
+// from float offset `at` of `strip`, cols * 4 floats per row. Between the
+// two directions the rows wait in `px` (w * h * 4 floats).
+function blurBoth(w, h, sigma, px, readRow, writeStrip) {
   const pad = reach(sigma);
   const rowA = new Float32Array((w + 2 * pad) * 4);
   const rowB = new Float32Array((w + 2 * pad) * 4);
   const sums = new Float64Array(STRIP * 4);
   for (let y = 0; y < h; y++) {
-    const base = y * w * 4;
-    rowA.fill(0);
-    rowA.set(px.subarray(base, base + w * 4), pad * 4);
+    rowA.fill(0, 0, pad * 4);
+    rowA.fill(0, (pad + w) * 4);
+    readRow(y, rowA, pad * 4);
     const done = blurLine(rowA, rowB, w, pad, 4, sigma, sums);
-    px.set(done.subarray(pad * 4, (pad + w) * 4), base);
+    px.set(done.subarray(pad * 4, (pad + w) * 4), y * w * 4);
   }
   const stripA = new Float32Array((h + 2 * pad) * STRIP * 4);
   const stripB = new Float32Array((h + 2 * pad) * STRIP * 4);
   for (let x0 = 0; x0 < w; x0 += STRIP) {
     const cols = Math.min(STRIP, w - x0);
     const lanes = cols * 4;
-    stripA.fill(0);
+    stripA.fill(0, 0, pad * lanes);
+    stripA.fill(0, (pad + h) * lanes);
     for (let y = 0; y < h; y++) {
       const s = (y * w + x0) * 4;
       stripA.set(px.subarray(s, s + lanes), (y + pad) * lanes);
     }
-    const done = blurLine(stripA, stripB, h, pad, lanes, sigma, sums);
-    for (let y = 0; y < h; y++) {
-      px.set(done.subarray((y + pad) * lanes, (y + pad + 1) * lanes), (y * w + x0) * 4);
-    }
+    writeStrip(x0, cols, blurLine(stripA, stripB, h, pad, lanes, sigma, sums), pad * lanes);
   }
+}
+
+// Blurs premultiplied float RGBA of w x h in place by a Gaussian of deviation sigma.
+export function blurPremultiplied(px, w, h, sigma) {
+  if (!(sigma > 0) || !w || !h) return px;
+  blurBoth(w, h, sigma, px,
+    (y, row, at) => row.set(px.subarray(y * w * 4, (y + 1) * w * 4), at),
+    (x0, cols, strip, at) => {
+      const lanes = cols * 4;
+      for (let y = 0; y < h; y++) px.set(strip.subarray(at + y * lanes, at + (y + 1) * lanes), (y * w + x0) * 4);
+    });
   return px;
 }
 
 // Straight RGBA bytes of w x h blurred by a Gaussian of deviation sigma; new bytes.
 export function blurRGBA(data, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return new Uint8ClampedArray(data);
-  const px = new Float32Array(data.length);
-  for (let i = 0; i < data.length; i += 4) {
-    const a = data[i + 3];
-    const f = a / 255;
-    px[i] = data[i] * f;
-    px[i + 1] = data[i + 1] * f;
-    px[i + 2] = data[i + 2] * f;
-    px[i + 3] = a;
-  }
-  blurPremultiplied(px, w, h, sigma);
   const out = new Uint8ClampedArray(data.length);
-  for (let i = 0; i < px.length; i += 4) {
-    const a = px[i + 3];
-    // an alpha that stores as 0 carries no colour
-    if (!(a >= 0.5)) continue;
-    const f = 255 / a;
-    out[i] = px[i] * f;
-    out[i + 1] = px[i + 1] * f;
-    out[i + 2] = px[i + 2] * f;
-    out[i + 3] = a;
-  }
+  const px = new Float32Array(data.length);
+  const readRow = (y, row, at) => {
+    // premultiplied on the way in
+    for (let i = y * w * 4, o = at, end = i + w * 4; i < end; i += 4, o += 4) {
+      const a = data[i + 3];
+      const f = a / 255;
+      row[o] = data[i] * f;
+      row[o + 1] = data[i + 1] * f;
+      row[o + 2] = data[i + 2] * f;
+      row[o + 3] = a;
+    }
+  };
+  const writeStrip = (x0, cols, strip, at) => {
+    const lanes = cols * 4;
+    for (let y = 0; y < h; y++) {
+      let s = at + y * lanes;
+      for (let o = (y * w + x0) * 4, end = o + lanes; o < end; o += 4, s += 4) {
+        const a = strip[s + 3];
+        // an alpha that stores as 0 carries no colour
+        if (!(a >= 0.5)) continue;
+        const f = 255 / a;
+        out[o] = strip[s] * f;
+        out[o + 1] = strip[s + 1] * f;
+        out[o + 2] = strip[s + 2] * f;
+        out[o + 3] = a;
+      }
+    }
+  };
+  blurBoth(w, h, sigma, px, readRow, writeStrip);
   return out;
 }

@@ -8,27 +8,8 @@ import { setSnapMode } from '../toolbar.js';
 import { openForm } from '../form-dialog.js';
 import { toolEntry } from './tool-entries.js';
 
-// The filter entries in their groups; the filters themselves come with their own module.
-export const FILTER_GROUPS = [
-  ['Levels…', 'Brightness / Contrast…', 'Hue / Saturation / Lightness…', 'Tone Curve…', 'Posterize…', 'Gradient Map…'],
-  ['Invert colours', 'Black & white (brightness)', 'Black & white (RGB average)'],
-  ['Channel Mixer…', 'Chromatic Aberration…'],
-  ['Sharpen (Unsharp Mask)…'],
-  ['Gaussian Blur…', 'Motion Blur…', 'Lens Blur…'],
-  ['Mosaic (pixelate)…', 'Extract Lines (for scanned sketches)…'],
-  ['Clouds (main → second colour)…', 'Sand (dots in the main colour)…', 'Pattern…', 'Add Noise…'],
-  ['Focus Lines (towards the snap centre)…', 'Speed Lines (parallel)…', 'Burst Lines (a flash around the snap centre)…'],
-];
-
-// The Filter menu's entries (every filter waits for the filter module).
-export function filterMenu() {
-  const out = [{ label: 'Repeat last filter', key: 'Ctrl+F', disabled: true }];
-  for (const group of FILTER_GROUPS) {
-    out.push('-');
-    for (const label of group) out.push({ label, disabled: true });
-  }
-  return out;
-}
+// The Filter menu's entries, built from the filter table.
+export { filterEntries as filterMenu } from '../filter-dialog.js';
 
 // The Grow… and Shrink… forms: a pixel slider, 2 at start; OK grows (sign 1) or shrinks (-1).
 function growForm(title, sign) {

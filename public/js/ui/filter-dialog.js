@@ -1,0 +1,148 @@
+// Applying a filter to the active layer: the form with its live preview,
+// masking to the selection, the one history entry, and the last filter that
+// Repeat (Ctrl+F) runs again without a dialog.
+import { state, paint } from '../state.js';
+import { active, cv } from '../core/document.js';
+import { copyCanvas } from '../core/canvas.js';
+import { pxOp } from '../core/history.js';
+import { requestRender } from '../core/render.js';
+import { toast } from '../core/toast.js';
+import { clipSel } from '../paint/selection.js';
+import { needEditable } from '../paint/tools/editable.js';
+import { FILTERS } from '../features/filters/run.js';
+import { startValues, FILTER_GROUPS } from '../features/filters/table.js';
+import { openForm } from './form-dialog.js';
+
+const APPLIED_MS = 1200;
+// Layers larger than this (pixels) get a busy message before the work starts,
+// so a slow filter never looks like a frozen page.
+const BIG_LAYER = 1500000;
+const BUSY_MS = 30000;
+
+// The last filter applied since the page loaded: {id, values}, never cleared.
+export const filterMemory = { last: null };
+
+// Where focus and burst lines meet: the snap centre, else the canvas centre.
+export function focusCenter() {
+  if (paint.snapCenter) return { x: paint.snapCenter.x, y: paint.snapCenter.y };
+  return { x: state.doc.width / 2, y: state.doc.height / 2 };
+}
+
+// The result inside the selection over the source outside it (the result
+// alone without a selection). Neighbourhood filters still read beyond the edge.
+export function withSelection(source, result) {
+  if (!state.sel) return result;
+  const out = copyCanvas(source);
+  const ctx = out.getContext('2d');
+  ctx.save();
+  clipSel(ctx);
+  ctx.clearRect(0, 0, out.width, out.height);
+  ctx.drawImage(result, 0, 0);
+  ctx.restore();
+  return out;
+}
+
+// Runs work at once on small layers; on big ones shows `label` first and
+// starts the work after the message has been drawn.
+function whenShown(big, label, work) {
+  if (!big) {
+    work();
+    return;
+  }
+  toast(label, BUSY_MS);
+  requestAnimationFrame(() => setTimeout(work, 0));
+}
+
+// A live preview that shows `result` in place of the layer's pixels.
+function showPreview(layer, result) {
+  state.livePreview = {
+    id: layer.id,
+    draw: (ctx) => {
+      ctx.globalCompositeOperation = 'copy';
+      ctx.drawImage(result, 0, 0);
+    },
+  };
+  requestRender();
+}
+
+function dropPreview() {
+  state.livePreview = null;
+  requestRender();
+}
+
+// Opens filter `id` on the active layer; `again` (Repeat) applies the last
+// values at once when the last filter was this one.
+export function openFilter(id, again = false) {
+  const def = FILTERS[id];
+  if (!def || !needEditable()) return;
+  const layer = active();
+  const source = copyCanvas(cv(layer));
+  const big = source.width * source.height > BIG_LAYER;
+  const env = { color: state.color, bgColor: state.bgColor, center: focusCenter() };
+  const compute = (v) => withSelection(source, def.run(source, v, env));
+  let open = true;
+  const finish = (values) => {
+    open = false;
+    dropPreview();
+    whenShown(big, `Applying ${def.title}…`, () => {
+      try {
+        const result = compute(values);
+        pxOp(layer, (ctx) => {
+          ctx.globalCompositeOperation = 'copy';
+          ctx.drawImage(result, 0, 0);
+        });
+        filterMemory.last = { id, values: { ...values } };
+        toast(`${def.title} applied`, APPLIED_MS);
+      } catch (err) {
+        toast(`Couldn't apply ${def.title}: ${err.message || err}`, 5000);
+      }
+    });
+  };
+  if (!def.fields) { finish({}); return; }
+  const last = filterMemory.last;
+  if (again && last && last.id === id) { finish(last.values); return; }
+  const start = startValues(id, last);
+  let ask = 0;
+  openForm({
+    title: def.title,
+    fields: def.fields.map((f) => ({ ...f, value: start[f.id] })),
+    preview: (values) => {
+      const mine = ++ask;
+      whenShown(big, `Previewing ${def.title}…`, () => {
+        // a later change, or the dialog closing, makes this preview stale
+        if (!open || mine !== ask) return;
+        try {
+          showPreview(layer, compute(values));
+          if (big) toast('Preview ready', APPLIED_MS);
+        } catch (err) {
+          toast(`Couldn't preview ${def.title}: ${err.message || err}`, 5000);
+        }
+      });
+    },
+    ok: finish,
+    cancel: () => {
+      open = false;
+      dropPreview();
+    },
+  });
+}
+
+// The Filter menu: Repeat first, then every filter of the table in its groups.
+export function filterEntries() {
+  const noDoc = !state.doc;
+  const last = filterMemory.last;
+  const out = [{
+    label: last ? `Repeat: ${FILTERS[last.id].title}` : 'Repeat last filter',
+    key: 'Ctrl+F',
+    disabled: noDoc || !last,
+    action: () => { if (filterMemory.last) openFilter(filterMemory.last.id, true); },
+  }];
+  for (const group of FILTER_GROUPS) {
+    out.push('-');
+    for (const id of group) {
+      const def = FILTERS[id];
+      out.push({ label: def.fields ? `${def.title}…` : def.title, disabled: noDoc, action: () => openFilter(id) });
+    }
+  }
+  return out;
+}

@@ -1,0 +1,153 @@
+// Filters through the Filter menu and the form dialog, as the artist uses
+// them: the live preview, one undo step per application, the selection
+// keeping what lies outside it, Repeat on another layer, the dialog's start
+// values, Escape after an earlier OK, and the generators.
+import assert from 'node:assert/strict';
+import { e2eSuite } from './helpers.js';
+import {
+  newDoc, studio, chooseTool, menuPath, waitToast, drag, layerPixels, layerPixel, setField, readState, docState,
+} from './harness.js';
+
+const s = e2eSuite();
+
+// Waits until the filter dialog is open with a live preview on the canvas.
+async function previewShown(page, title) {
+  await page.waitForFunction((title) => document.getElementById('formDialog').open
+    && document.getElementById('fdTitle').textContent === title
+    && !!window.__ombrel.state.state.livePreview, title);
+}
+
+// Waits until the history holds n entries.
+function undoCount(page, n) {
+  return page.waitForFunction((n) => window.__ombrel.state.hist.undo.length === n, n);
+}
+
+s.test('a selection keeps the pixels outside it, even for a blur, and each filter is one undo step', async (page) => {
+  const at = await studio(page, 120, 90, '#ffffff');
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.active === 0);
+  await chooseTool(page, 'select');
+  await drag(page, at, [30, 20], [90, 70]);
+  const undo0 = (await docState(page)).undo;
+  await menuPath(page, 'Filter', 'Invert colours');
+  await waitToast(page, 'Invert colours applied');
+  await undoCount(page, undo0 + 1);
+  assert.deepEqual(await layerPixel(page, null, 60, 45), [0, 0, 0, 255]);
+  assert.deepEqual(await layerPixel(page, null, 10, 10), [255, 255, 255, 255]);
+
+  // a second selection across the black square's edge, then a wide blur
+  await drag(page, at, [10, 10], [60, 45]);
+  // pixels the selection does not touch at all, not even with its soft edge
+  const untouched = await readState(page, (o) => {
+    const m = o.selection.selMask();
+    return Array.from(m.getContext('2d').getImageData(0, 0, m.width, m.height).data.filter((_, i) => i % 4 === 3), (a) => a === 0);
+  });
+  const before = await layerPixels(page);
+  await menuPath(page, 'Filter', 'Gaussian Blur…');
+  await previewShown(page, 'Gaussian Blur');
+  await setField(page, '#f_r_n', 8);
+  await page.click('#fdOk');
+  await waitToast(page, 'Gaussian Blur applied');
+  await undoCount(page, undo0 + 2);
+  assert.equal(await readState(page, (o) => o.state.state.livePreview), null);
+  const after = await layerPixels(page);
+  let inside = 0;
+  for (let i = 0; i < untouched.length; i++) {
+    const a = before.data.slice(i * 4, i * 4 + 4);
+    const b = after.data.slice(i * 4, i * 4 + 4);
+    if (untouched[i]) assert.deepEqual(b, a, `pixel ${i % 120},${Math.floor(i / 120)} outside the selection`);
+    else if (a.join() !== b.join()) inside++;
+  }
+  assert.ok(inside > 200, `${inside} pixels changed inside`);
+  // the blur spread grey into the white corner of the selection, none outside it
+  const corner = await layerPixel(page, null, 28, 18);
+  assert.ok(corner[0] > 0 && corner[0] < 255, `${corner}`);
+  assert.deepEqual(await layerPixel(page, null, 70, 60), [0, 0, 0, 255]);
+});
+
+s.test('Repeat applies the last values to another layer without a dialog; other filters open at their defaults; Escape applies nothing', async (page) => {
+  // the white background and a copy of it above, the copy active
+  await newDoc(page, { width: 60, height: 40, bg: '#ffffff' });
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.active === 0);
+  await page.keyboard.press('Control+j');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.layers.length === 3
+    && window.__ombrel.state.state.doc.active === 1);
+  // Repeat is disabled until a filter has been applied
+  await page.click('#menubar [data-menu="Filter"]');
+  await page.waitForSelector('.menu[data-level="0"] .mi.disabled >> text=Repeat last filter');
+  await page.keyboard.press('Escape');
+
+  await menuPath(page, 'Filter', 'Brightness / Contrast…');
+  await previewShown(page, 'Brightness / Contrast');
+  await setField(page, '#f_b_n', -50);
+  // the preview follows the field while the layer keeps its pixels
+  await page.waitForFunction(() => {
+    const o = window.__ombrel;
+    const c = o.render.layerSource(o.documentOps.active());
+    return c.getContext('2d').getImageData(5, 5, 1, 1).data[0] === 128;
+  });
+  assert.deepEqual(await layerPixel(page, 1, 5, 5), [255, 255, 255, 255]);
+  await page.click('#fdOk');
+  await waitToast(page, 'Brightness / Contrast applied');
+  assert.deepEqual(await layerPixel(page, 1, 5, 5), [128, 128, 128, 255]);
+
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.active === 0);
+  const undo = (await docState(page)).undo;
+  await page.keyboard.press('Control+f');
+  await undoCount(page, undo + 1);
+  assert.equal(await page.evaluate(() => document.getElementById('formDialog').open), false);
+  assert.deepEqual(await layerPixel(page, 0, 5, 5), [128, 128, 128, 255]);
+  await page.click('#menubar [data-menu="Filter"]');
+  await page.waitForSelector('.menu[data-level="0"] .mi:not(.disabled) >> text=Repeat: Brightness / Contrast');
+  await page.keyboard.press('Escape');
+
+  // another filter opens at its defaults; the last one at its last values
+  await menuPath(page, 'Filter', 'Levels…');
+  await previewShown(page, 'Levels');
+  assert.equal(await page.inputValue('#f_ib_n'), '0');
+  assert.equal(await page.inputValue('#f_g_n'), '1');
+  await page.click('#fdCancel');
+  await menuPath(page, 'Filter', 'Brightness / Contrast…');
+  await previewShown(page, 'Brightness / Contrast');
+  assert.equal(await page.inputValue('#f_b_n'), '-50');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('formDialog').open && !window.__ombrel.state.state.livePreview);
+  assert.equal((await docState(page)).undo, undo + 1);
+  assert.deepEqual(await layerPixel(page, 0, 5, 5), [128, 128, 128, 255]);
+});
+
+s.test('each generator previews and applies in one undo step', async (page) => {
+  await newDoc(page, { width: 90, height: 70, bg: '#ffffff' });
+  const generators = [
+    ['Clouds (main → second colour)', 'Clouds (main → second colour)…'],
+    ['Sand (dots in the main colour)', 'Sand (dots in the main colour)…'],
+    ['Pattern', 'Pattern…'],
+    ['Add Noise', 'Add Noise…'],
+    ['Focus Lines (towards the snap centre)', 'Focus Lines (towards the snap centre)…'],
+    ['Speed Lines (parallel)', 'Speed Lines (parallel)…'],
+    ['Burst Lines (a flash around the snap centre)', 'Burst Lines (a flash around the snap centre)…'],
+  ];
+  for (const [title, label] of generators) {
+    const undo = (await docState(page)).undo;
+    const before = await layerPixels(page);
+    await menuPath(page, 'Filter', label);
+    await previewShown(page, title);
+    await page.click('#fdOk');
+    await waitToast(page, `${title} applied`);
+    await undoCount(page, undo + 1);
+    const after = await layerPixels(page);
+    assert.notDeepEqual(after.data, before.data, title);
+  }
+  // the pattern's drop-down chooses among its seven kinds
+  await menuPath(page, 'Filter', 'Pattern…');
+  await previewShown(page, 'Pattern');
+  await setField(page, '#f_type', 'checks');
+  await setField(page, '#f_bg', true);
+  await page.click('#fdOk');
+  await waitToast(page, 'Pattern applied');
+  const main = (await docState(page)).color;
+  const px = await layerPixel(page, null, 5, 5);
+  assert.equal('#' + px.slice(0, 3).map((v) => v.toString(16).padStart(2, '0')).join(''), main);
+});
