@@ -99,19 +99,38 @@ function boxPass4(src, dst, len, left, right) {
   }
 }
 
-// One pass of the exact kernel k along the positions.
-function kernelPass(src, dst, len, lanes, k) {
+// One pass of the exact kernel k along the positions, summing in `acc`
+// (lanes doubles) so that each output is written once.
+function kernelPass(src, dst, len, lanes, k, acc) {
   const r = (k.length - 1) / 2;
   for (let p = 0; p < len; p++) {
-    const o = p * lanes;
-    dst.fill(0, o, o + lanes);
+    acc.fill(0, 0, lanes);
     const lo = Math.max(0, p - r);
     const hi = Math.min(len - 1, p + r);
     for (let q = lo; q <= hi; q++) {
       const w = k[q - p + r];
       const s = q * lanes;
-      for (let l = 0; l < lanes; l++) dst[o + l] += src[s + l] * w;
+      for (let l = 0; l < lanes; l++) acc[l] += src[s + l] * w;
     }
+    const o = p * lanes;
+    for (let l = 0; l < lanes; l++) dst[o + l] = acc[l];
+  }
+}
+
+// kernelPass for one row of RGBA, with the sums in locals.
+function kernelPass4(src, dst, len, k) {
+  const r = (k.length - 1) / 2;
+  for (let p = 0; p < len; p++) {
+    let a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    const lo = Math.max(0, p - r);
+    const hi = Math.min(len - 1, p + r);
+    for (let q = lo; q <= hi; q++) {
+      const w = k[q - p + r];
+      const s = q * 4;
+      a0 += src[s] * w; a1 += src[s + 1] * w; a2 += src[s + 2] * w; a3 += src[s + 3] * w;
+    }
+    const o = p * 4;
+    dst[o] = a0; dst[o + 1] = a1; dst[o + 2] = a2; dst[o + 3] = a3;
   }
 }
 
@@ -129,7 +148,9 @@ function reach(sigma) {
 // buffer holding the result at the same positions.
 function blurLine(a, b, len, pad, lanes, sigma, sums) {
   if (sigma < 2) {
-    kernelPass(a, b, len, lanes, gaussianKernel(sigma));
+    const k = gaussianKernel(sigma);
+    if (lanes === 4) kernelPass4(a, b, len, k);
+    else kernelPass(a, b, len, lanes, k, sums);
     return b;
   }
   const full = len + 2 * pad;
@@ -173,9 +194,9 @@ function blurBoth(w, h, sigma, px, readRow, writeStrip) {
     const lanes = cols * 4;
     stripA.fill(0, 0, pad * lanes);
     stripA.fill(0, (pad + h) * lanes);
-    for (let y = 0; y < h; y++) {
-      const s = (y * w + x0) * 4;
-      stripA.set(px.subarray(s, s + lanes), (y + pad) * lanes);
+    // a plain loop: a subarray per row would cost more than the copy itself
+    for (let y = 0, o = pad * lanes; y < h; y++) {
+      for (let s = (y * w + x0) * 4, end = s + lanes; s < end; s++, o++) stripA[o] = px[s];
     }
     writeStrip(x0, cols, blurLine(stripA, stripB, h, pad, lanes, sigma, sums), pad * lanes);
   }
@@ -188,7 +209,9 @@ export function blurPremultiplied(px, w, h, sigma) {
     (y, row, at) => row.set(px.subarray(y * w * 4, (y + 1) * w * 4), at),
     (x0, cols, strip, at) => {
       const lanes = cols * 4;
-      for (let y = 0; y < h; y++) px.set(strip.subarray(at + y * lanes, at + (y + 1) * lanes), (y * w + x0) * 4);
+      for (let y = 0, s = at; y < h; y++) {
+        for (let o = (y * w + x0) * 4, end = o + lanes; o < end; o++, s++) px[o] = strip[s];
+      }
     });
   return px;
 }
