@@ -164,6 +164,15 @@ s.test('another layer chosen during a transform applies it; clearing its layer u
   await page.waitForFunction(() => !window.__ombrel.state.state.tf);
   assert.equal((await docState(page)).undo, undo + 1, 'applied as one step');
   assert.deepEqual([(await layerPixel(page, 0, 15, 15))[3], (await layerPixel(page, 0, 55, 15))[3]], [0, 255], 'moved on its own layer');
+  // a filter during a transform works on the moved picture: the transform is applied first
+  await page.click('#layerList .layer-row[data-i="0"]');
+  await menuPath(page, 'Edit', 'Free transform');
+  await drag(page, at, [60, 20], [60, 50]); // from the centre, 30 down
+  await menuPath(page, 'Filter', 'Invert colours');
+  await waitToast(page, 'Invert colours applied');
+  assert.equal((await docState(page)).undo, undo + 3, 'the transform and the filter, one step each');
+  assert.deepEqual([(await layerPixel(page, 0, 55, 15))[3], (await layerPixel(page, 0, 55, 45)).join()], [0, '228,220,207,255'],
+    'the inverted square where it was moved');
   // a new transform on the bottom layer, then Delete clears that layer: the clear stands
   await page.click('#layerList .layer-row[data-i="0"]');
   await menuPath(page, 'Edit', 'Free transform');

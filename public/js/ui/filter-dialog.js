@@ -9,6 +9,7 @@ import { requestRender } from '../core/render.js';
 import { toast } from '../core/toast.js';
 import { clipSel } from '../paint/selection.js';
 import { needEditable } from '../paint/tools/editable.js';
+import { commitTransform } from '../paint/transform.js';
 import { FILTERS } from '../features/filters/run.js';
 import { startValues, FILTER_GROUPS } from '../features/filters/table.js';
 import { openForm } from './form-dialog.js';
@@ -74,7 +75,9 @@ function dropPreview() {
 // values at once when the last filter was this one.
 export function openFilter(id, again = false) {
   const def = FILTERS[id];
-  if (!def || !needEditable()) return;
+  if (!def) return;
+  commitTransform(); // the filter works on the picture as it shows
+  if (!needEditable()) return;
   const layer = active();
   const source = copyCanvas(cv(layer));
   const big = source.width * source.height > BIG_LAYER;
