@@ -155,8 +155,22 @@ const CANVAS_RUNS = {
   burst: (src, v, env) => triangles(src, burstTriangles(src.width, src.height, env.center, v), env),
 };
 
-// id -> {title, fields, run(source canvas, values, env) -> new canvas}.
+// The pixels of each source canvas, read once: a dialog's previews all run
+// on the same untouched copy of the layer, and no filter changes its input.
+const sourcePixels = new WeakMap();
+
+function pixelsOf(source) {
+  let r = sourcePixels.get(source);
+  if (!r) {
+    r = rasterOf(source);
+    sourcePixels.set(source, r);
+  }
+  return r;
+}
+
+// id -> {title, fields, run(source canvas, values, env) -> new canvas}. The
+// source must not be drawn on afterwards (its pixels are kept).
 export const FILTERS = Object.fromEntries(Object.entries(FILTER_DEFS).map(([id, def]) => {
-  const run = CANVAS_RUNS[id] || ((src, v, env) => canvasOf(def.pixels(rasterOf(src), v, env)));
+  const run = CANVAS_RUNS[id] || ((src, v, env) => canvasOf(def.pixels(pixelsOf(src), v, env)));
   return [id, { ...def, run }];
 }));
