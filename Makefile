@@ -31,8 +31,9 @@ test-host: build
 test-page:
 	node --test tests/page/
 
+# Two browser test files at a time: each has its own host, folders and browser.
 test-e2e: build
-	OMBREL_BIN=$(abspath $(BUILD))/ombrel OMBREL_SHOTS=$(abspath $(BUILD))/test-shots node --test --test-concurrency=1 tests/e2e/
+	@scripts/run-e2e $(BUILD)
 
 test-desktop: build
 	OMBREL_BIN=$(abspath $(BUILD))/ombrel tests/desktop/run.sh

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startHost, makeHome, launchBrowser, openPage, saveShot, slug, testURL, HOST_BIN } from './helpers.js';
+import { startHost, makeHome, launchBrowser, openPage, saveShot, failedShotName, testURL, HOST_BIN } from './helpers.js';
 
 let browser = null;
 const hosts = [];
@@ -41,7 +41,7 @@ function bridgeTest(name, { setup = () => [], route = null } = {}, fn) {
       await fn(page, host, dirs);
       assert.deepEqual(page.errors, []);
     } catch (e) {
-      try { e.message += `\n(screenshot: ${await saveShot(page, 'FAILED-' + slug(name))})`; } catch { /* gone */ }
+      try { e.message += `\n(screenshot: ${await saveShot(page, failedShotName(name))})`; } catch { /* gone */ }
       throw e;
     } finally {
       await page.context().close();

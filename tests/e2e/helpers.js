@@ -26,6 +26,13 @@ export function slug(text) {
   return String(text).toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '').slice(0, 80) || 'shot';
 }
 
+// The screenshot name of a failed test: the test file's name and the test's
+// title, so that no two tests of the suite write the same file.
+export function failedShotName(title) {
+  const file = path.basename(process.argv[1] || 'e2e').replace(/\.test\.js$/, '');
+  return `FAILED-${slug(file)}-${slug(title)}`;
+}
+
 // Makes the temporary HOME and XDG folders of one host run.
 export function makeHome() {
   const base = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrel-e2e-'));
@@ -228,7 +235,7 @@ export function e2eSuite({ host: hostOptions = {} } = {}) {
         if (!allowErrors && page.errors.length) throw new Error('The page reported errors:\n' + page.errors.join('\n'));
       } catch (e) {
         try {
-          const file = await saveShot(page, 'FAILED-' + slug(name));
+          const file = await saveShot(page, failedShotName(name));
           e.message += `\n(screenshot: ${file})`;
         } catch { /* the page may be gone */ }
         throw e;
