@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build run test test-host test-page test-e2e test-desktop bench sanitize install uninstall clean
+.PHONY: all setup build run test test-host test-page test-e2e test-desktop shots bench sanitize install uninstall clean
 
 all: build
 
@@ -34,6 +34,11 @@ test-page:
 # Two browser test files at a time: each has its own host, folders and browser.
 test-e2e: build
 	@scripts/run-e2e $(BUILD)
+
+# Screenshots of the studio for review, into $(BUILD)/shots (not part of the tests).
+shots: build
+	rm -rf $(BUILD)/shots
+	OMBREL_BIN=$(abspath $(BUILD))/ombrel OMBREL_SHOTS=$(abspath $(BUILD))/shots node --test tests/shots/*.js
 
 test-desktop: build
 	OMBREL_BIN=$(abspath $(BUILD))/ombrel tests/desktop/run.sh

@@ -140,6 +140,34 @@ export async function chooseTool(page, id) {
   await page.waitForFunction((id) => window.__ombrel.state.state.tool === id, id);
 }
 
+// Chooses the main colour by typing its hex code into the Colour panel's field.
+export async function chooseColour(page, hex) {
+  await page.fill('#hexField', hex);
+  await page.press('#hexField', 'Enter');
+  await page.waitForFunction((hex) => window.__ombrel.state.state.color === hex, hex.toLowerCase());
+}
+
+// A 640 x 400 document with strokes in three colours on two layers, so that
+// every panel has something to show (layers, recent colours, the navigator).
+export async function paintedStudio(page) {
+  const at = await studio(page, 640, 400, '#ffffff', 'Shots');
+  await chooseTool(page, 'brush');
+  const strokes = [['#e8641c', [120, 200], [320, 220]], ['#1e86e0', [340, 80], [540, 280]], ['#3fc1c9', [100, 320], [560, 340]]];
+  for (const [i, [colour, a, b]] of strokes.entries()) {
+    if (i === 1) {
+      await page.keyboard.press('Control+Shift+N');
+      await page.waitForFunction(() => window.__ombrel.state.state.doc.layers.length === 2);
+    }
+    await chooseColour(page, colour);
+    await drag(page, at, a, b, { steps: 12 });
+  }
+  const layers = await readState(page, (o) => o.state.state.doc.layers.length);
+  if (layers !== 2) throw new Error(`paintedStudio: ${layers} layers`);
+  await page.waitForFunction((colours) => colours.every((c) => window.__ombrel.state.state.recent.includes(c)),
+    strokes.map(([c]) => c));
+  await nextFrames(page, 2);
+}
+
 function escapeRe(text) {
   return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
