@@ -371,9 +371,11 @@ export function bindColor() {
     else hex.value = state.color;
   };
   hex.addEventListener('change', hexCommit);
+  // Enter commits and leaves the field, as in the size field, so the keys
+  // work again at once (Ctrl+Z, tool keys) without a click elsewhere.
   hex.addEventListener('keydown', (e) => {
     e.stopPropagation();
-    if (e.key === 'Enter') hexCommit();
+    if (e.key === 'Enter') { hexCommit(); hex.blur(); }
   });
   $('mainSwatch').addEventListener('click', () => setTransparent(false));
   $('bgSwatch').addEventListener('click', swapColours);
