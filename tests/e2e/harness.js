@@ -147,22 +147,61 @@ export async function chooseColour(page, hex) {
   await page.waitForFunction((hex) => window.__ombrel.state.state.color === hex, hex.toLowerCase());
 }
 
-// A 640 x 400 document with strokes in three colours on two layers, so that
+// Sets the current tool's size by typing it into the Brush Control's size field.
+export async function chooseSize(page, px) {
+  await page.fill('#sizeVal', String(px));
+  await page.press('#sizeVal', 'Enter');
+  await page.waitForFunction((px) => {
+    const o = window.__ombrel.state;
+    const settings = o.state.tool === 'brush' && o.paint.brush ? o.paint.brush : o.toolSettings[o.state.tool];
+    return settings?.size === px;
+  }, px);
+}
+
+// Adds a layer above the active one (the Layer panel's New layer button) and waits until it is there.
+export async function addLayer(page) {
+  const n = await readState(page, (o) => o.state.state.doc.layers.length);
+  await page.click('#layerPanel button[title^="New layer"]');
+  await page.waitForFunction((n) => window.__ombrel.state.state.doc.layers.length === n + 1, n);
+}
+
+// Makes the layer at index i the active one by clicking its row in the Layer panel.
+export async function chooseLayer(page, i) {
+  await page.click(`#layerList .layer-row[data-i="${i}"] .layer-name`);
+  await page.waitForFunction((i) => window.__ombrel.state.state.doc.active === i, i);
+}
+
+// Paints a rectangle [x, y, w, h] of the active layer (the whole layer when
+// rect is null) in one colour as a person does: a rectangle selection, a
+// click with Fill selection, then Deselect. Leaves the Fill selection tool on.
+export async function fillRect(page, at, hex, rect = null) {
+  await chooseColour(page, hex);
+  if (rect) {
+    const [x, y, w, h] = rect;
+    await chooseTool(page, 'select');
+    await drag(page, at, [x, y], [x + w, y + h]);
+  }
+  const entries = await readState(page, (o) => o.state.hist.undo.length);
+  await chooseTool(page, 'fillsel');
+  await page.mouse.click(at.x + 1, at.y + 1);
+  await page.waitForFunction((n) => window.__ombrel.state.hist.undo.length > n, entries);
+  if (rect) {
+    await page.keyboard.press('Control+d');
+    await page.waitForFunction(() => !window.__ombrel.state.state.sel);
+  }
+}
+
+// A 640 x 400 white document with strokes in three colours on two painted layers, so that
 // every panel has something to show (layers, recent colours, the navigator).
 export async function paintedStudio(page) {
   const at = await studio(page, 640, 400, '#ffffff', 'Shots');
   await chooseTool(page, 'brush');
   const strokes = [['#e8641c', [120, 200], [320, 220]], ['#1e86e0', [340, 80], [540, 280]], ['#3fc1c9', [100, 320], [560, 340]]];
   for (const [i, [colour, a, b]] of strokes.entries()) {
-    if (i === 1) {
-      await page.keyboard.press('Control+Shift+N');
-      await page.waitForFunction(() => window.__ombrel.state.state.doc.layers.length === 2);
-    }
+    if (i === 1) await addLayer(page);
     await chooseColour(page, colour);
     await drag(page, at, a, b, { steps: 12 });
   }
-  const layers = await readState(page, (o) => o.state.state.doc.layers.length);
-  if (layers !== 2) throw new Error(`paintedStudio: ${layers} layers`);
   await page.waitForFunction((colours) => colours.every((c) => window.__ombrel.state.state.recent.includes(c)),
     strokes.map(([c]) => c));
   await nextFrames(page, 2);

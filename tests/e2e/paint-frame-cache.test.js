@@ -3,36 +3,34 @@
 // changed: the picture on screen must equal the full composite.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { nextFrames, studio, setTool } from './sel-helpers.js';
+import {
+  nextFrames, studio, chooseTool, chooseSize, chooseColour, addLayer, chooseLayer, setField, readState,
+} from './harness.js';
 
 const s = e2eSuite();
 
-// Fills a few layers with overlapping colours, blends and a clipping layer; the active layer is index `active`.
-function layeredDoc(page, active) {
-  return page.evaluate((active) => {
-    const { state } = __ombrel.state;
-    const o = __ombrel.documentOps;
-    const doc = state.doc;
-    const specs = [
-      ['#d04020', 'source-over', 1, false],
-      ['#20a0d0', 'multiply', 0.7, false],
-      ['#f0e020', 'screen', 0.8, true],
-      ['#40c060', 'source-over', 0.9, false],
-      ['#8030c0', 'overlay', 1, false],
-    ];
-    doc.layers = [];
-    specs.forEach(([colour, blend, opacity, clip], i) => {
-      const l = o.makeLayer(`L${i}`, { blend, opacity, clip });
-      const ctx = o.cv(l).getContext('2d');
-      ctx.fillStyle = colour;
-      ctx.beginPath();
-      ctx.arc(40 + i * 30, 60 + (i % 2) * 30, 50, 0, Math.PI * 2);
-      ctx.fill();
-      doc.layers.push(l);
-    });
-    doc.active = active;
-    __ombrel.render.requestRender();
-  }, active);
+// Five overlapping discs, one per layer, with blends, opacities and a
+// clipping layer, made with the brush and the Layer panel.
+async function layeredDoc(page, at) {
+  const specs = [
+    ['#d04020', 'source-over', 100, false],
+    ['#20a0d0', 'multiply', 70, false],
+    ['#f0e020', 'screen', 80, true],
+    ['#40c060', 'source-over', 90, false],
+    ['#8030c0', 'overlay', 100, false],
+  ];
+  await chooseTool(page, 'brush');
+  await chooseSize(page, 100);
+  for (const [i, [colour, blend, opacity, clip]] of specs.entries()) {
+    if (i > 0) await addLayer(page);
+    await chooseColour(page, colour);
+    await page.mouse.click(at.x + 40 + i * 30, at.y + 60 + (i % 2) * 30);
+    if (opacity !== 100) await setField(page, '#layerOpacity', opacity);
+    if (blend !== 'source-over') await setField(page, '#blendSelect', blend);
+    if (clip) await setField(page, '#clipMask', true);
+  }
+  const layers = await readState(page, (o) => o.state.state.doc.layers.map((l) => [l.blend, l.opacity, !!l.clip]));
+  assert.deepEqual(layers, specs.map(([, blend, opacity, clip]) => [blend, opacity / 100, clip]));
 }
 
 // The view canvas and the flattened picture (which bypasses the cache) as byte lists.
@@ -54,10 +52,12 @@ function viewAndFull(page) {
 
 s.test('frames during a stroke reuse the layers below and show the same pixels as the full composite', async (page) => {
   const at = await studio(page, 240, 160);
-  for (const active of [3, 4]) {
-    await layeredDoc(page, active);
-    await setTool(page, 'brush');
-    await page.evaluate(() => Object.assign(__ombrel.state.paint.brush, { size: 16, opacity: 60 }));
+  await layeredDoc(page, at);
+  for (const [active, below] of [[3, 0.3], [4, 0.5]]) {
+    await chooseLayer(page, active);
+    await chooseTool(page, 'brush');
+    await chooseSize(page, 16);
+    await setField(page, '#opacitySlider', 60);
     await page.mouse.move(at.x + 20, at.y + 20);
     await page.mouse.down();
     await page.mouse.move(at.x + 200, at.y + 120, { steps: 8 });
@@ -66,11 +66,12 @@ s.test('frames during a stroke reuse the layers below and show the same pixels a
     assert.equal(r.cached, true, `the layers below layer ${active} are cached`);
     assert.equal(r.partial, true, 'frames redraw only the changed part of the painted layer');
     assert.equal(r.diff, 0, `same pixels with layer ${active} painted`);
-    // a change below during the stroke is picked up at the next frame
-    await page.evaluate(() => {
-      __ombrel.state.state.doc.layers[1].opacity = 0.3;
+    // A change below during the stroke is picked up at the next frame. The
+    // pointer is held by the press, so no control can make it: the handle does.
+    await page.evaluate((below) => {
+      __ombrel.state.state.doc.layers[1].opacity = below;
       __ombrel.render.requestRender();
-    });
+    }, below);
     await page.mouse.move(at.x + 210, at.y + 130, { steps: 2 });
     await nextFrames(page, 2);
     r = await viewAndFull(page);
