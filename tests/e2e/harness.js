@@ -158,6 +158,21 @@ export async function chooseSize(page, px) {
   }, px);
 }
 
+// Chooses a snap mode by its toolbar button ("off", "parallel", "circle", ...).
+export async function chooseSnap(page, mode) {
+  await page.click(`#snapIcons button[data-snap="${mode}"]`);
+  await page.waitForFunction((mode) => window.__ombrel.state.paint.snap === mode, mode);
+}
+
+// The brush as the Brush Control and toolbar set it: size and opacity of the
+// current tool, and the toolbar's stabilizer and "Shape" switch (each only when given).
+export async function brushControls(page, { size, opacity, stab, quickShape } = {}) {
+  if (size !== undefined) await chooseSize(page, size);
+  if (opacity !== undefined) await setField(page, '#opacitySlider', opacity);
+  if (stab !== undefined) await setField(page, '#stabilizer', stab);
+  if (quickShape !== undefined) await setField(page, '#quickShape', quickShape);
+}
+
 // Adds a layer above the active one (the Layer panel's New layer button) and waits until it is there.
 export async function addLayer(page) {
   const n = await readState(page, (o) => o.state.state.doc.layers.length);

@@ -1,11 +1,11 @@
 // Quick shapes that follow the pen, the "Shape" switch, and snapped strokes.
 import assert from 'node:assert/strict';
 import { e2eSuite, pen } from './helpers.js';
-import { nextFrames, studio, setTool, layerPixels } from './sel-helpers.js';
+import {
+  nextFrames, studio, chooseTool, layerPixels, brushControls, chooseSnap, menuPath, setField, readState, alphaAt, waitToast,
+} from './harness.js';
 
 const s = e2eSuite();
-
-const alphaAt = (px, x, y) => px.data[(y * px.width + x) * 4 + 3];
 
 // Painted pixels (alpha > 100) as [x, y] pairs.
 function painted(px) {
@@ -14,24 +14,14 @@ function painted(px) {
   return out;
 }
 
-function settings(page, brush, paint = {}, prefs = {}) {
-  return page.evaluate(({ brush, paint, prefs }) => {
-    const st = __ombrel.state;
-    Object.assign(st.paint.brush, brush);
-    Object.assign(st.paint, paint);
-    Object.assign(st.prefs, prefs);
-  }, { brush, paint, prefs });
-}
-
 s.test('holding still after an open stroke makes a line whose end follows the pen', async (page) => {
   const at = await studio(page, 300, 200);
-  await setTool(page, 'brush');
-  await settings(page, { size: 4, opacity: 100 }, {}, { stab: 0 });
+  await chooseTool(page, 'brush');
+  await brushControls(page, { size: 4, opacity: 100, stab: 0 });
   const p = await pen(page);
   await p.down(at.x + 20, at.y + 100, 0.8);
   for (let i = 1; i <= 20; i++) await p.move(at.x + 20 + i * 7, at.y + 100 + Math.sin(i) * 6, 0.8);
-  await page.waitForTimeout(800);
-  assert.equal(await page.textContent('#toast'), 'Shape: straight line — keep holding to adjust');
+  assert.equal(await waitToast(page, 'Shape: '), 'Shape: straight line — keep holding to adjust');
   // the end now follows the pen, unsnapped and unsmoothed
   await p.move(at.x + 250, at.y + 30, 0.8);
   await p.up(at.x + 250, at.y + 30);
@@ -52,13 +42,13 @@ s.test('holding still after an open stroke makes a line whose end follows the pe
 
 s.test('with "Shape" off, holding still changes nothing', async (page) => {
   const at = await studio(page, 300, 200);
-  await setTool(page, 'brush');
-  await settings(page, { size: 4, opacity: 100 }, { quickShape: false }, { stab: 0 });
-  await page.evaluate(() => { document.getElementById('toast').textContent = ''; });
+  await chooseTool(page, 'brush');
+  await brushControls(page, { size: 4, opacity: 100, stab: 0, quickShape: false });
   const p = await pen(page);
   await p.down(at.x + 20, at.y + 100, 0.8);
   for (let i = 1; i <= 20; i++) await p.move(at.x + 20 + i * 7, at.y + 100 + (i % 2) * 20, 0.8);
-  await page.waitForTimeout(800);
+  // Holding still arms no timer at all, so nothing can turn the stroke into a shape.
+  assert.deepEqual(await readState(page, (o) => [o.state.state.busyStroke, o.state.state.toolState?.holdTimer]), [true, 0]);
   await p.up(at.x + 160, at.y + 100);
   assert.equal(await page.textContent('#toast'), '');
   const px = await layerPixels(page);
@@ -67,8 +57,9 @@ s.test('with "Shape" off, holding still changes nothing', async (page) => {
 
 s.test('a stroke under circle snap stays on its circle, and parallel snap keeps a straight line', async (page) => {
   const at = await studio(page, 300, 300);
-  await setTool(page, 'brush');
-  await settings(page, { size: 3, opacity: 100 }, { snap: 'circle', snapCenter: null }, { stab: 10 });
+  await chooseTool(page, 'brush');
+  await brushControls(page, { size: 3, opacity: 100, stab: 10 });
+  await chooseSnap(page, 'circle');
   // starts 100 px right of the centre (150, 150), wanders, and flicks across half the circle
   await page.mouse.move(at.x + 250, at.y + 150);
   await page.mouse.down();
@@ -89,8 +80,9 @@ s.test('a stroke under circle snap stays on its circle, and parallel snap keeps 
     for (let dy = -2; dy <= 2; dy++) for (let dx = -2; dx <= 2; dx++) if (alphaAt(px, x + dx, y + dy) > 100) hit = true;
     assert.ok(hit, `arc at ${a}°`);
   }
-  await page.evaluate(() => __ombrel.history.undo());
-  await settings(page, {}, { snap: 'parallel', snapAngle: 0 });
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => window.__ombrel.state.hist.undo.length === 0);
+  await chooseSnap(page, 'parallel');
   await page.mouse.move(at.x + 30, at.y + 60);
   await page.mouse.down();
   for (const [x, y] of [[80, 75], [140, 40], [200, 90], [260, 50]]) await page.mouse.move(at.x + x, at.y + y, { steps: 3 });
@@ -102,8 +94,8 @@ s.test('a stroke under circle snap stays on its circle, and parallel snap keeps 
 
 s.test('Shift+Alt sets the snap centre, and a Shift+Alt drag sets the parallel angle', async (page) => {
   const at = await studio(page, 300, 300);
-  await setTool(page, 'brush');
-  await settings(page, {}, { snap: 'parallel' });
+  await chooseTool(page, 'brush');
+  await chooseSnap(page, 'parallel');
   await page.keyboard.down('Shift');
   await page.keyboard.down('Alt');
   await page.mouse.move(at.x + 100, at.y + 100);
@@ -142,7 +134,9 @@ async function menuPick(page, menu, entry) {
 
 s.test('Snap angle and Grid size follow their sliders live over an undimmed page; OK keeps, Cancel puts back', async (page) => {
   await studio(page, 100, 100);
-  await page.evaluate(() => { __ombrel.state.paint.snapAngle = (30 * Math.PI) / 180; });
+  await menuPath(page, 'Snap', 'Set angle…');
+  await setField(page, '#f_angle_n', 30);
+  await page.click('#fdOk');
   const deg = () => page.evaluate(() => Math.round((__ombrel.state.paint.snapAngle * 180) / Math.PI));
   const grid = () => page.evaluate(() => [__ombrel.state.prefs.gridSize, __ombrel.state.prefs.grid]);
   const slide = (v) => page.$eval('#f_' + v[0], (el, n) => { el.value = String(n); el.dispatchEvent(new Event('input', { bubbles: true })); }, v[1]);

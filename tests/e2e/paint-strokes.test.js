@@ -3,12 +3,11 @@
 // touch gestures and refused layers, checked on the layer's pixels.
 import assert from 'node:assert/strict';
 import { e2eSuite, pen } from './helpers.js';
-import { nextFrames, studio, setTool, layerPixels } from './sel-helpers.js';
+import {
+  nextFrames, studio, chooseTool, layerPixels, brushControls, chooseColour, chooseSize, fillRect, setField, readState, alphaAt, waitToast,
+} from './harness.js';
 
 const s = e2eSuite();
-
-// Alpha of pixel (x, y) of a pixels record.
-const alphaAt = (px, x, y) => px.data[(y * px.width + x) * 4 + 3];
 
 // Painted rows (alpha > 0) of column x, as [first, last] or null.
 function columnSpan(px, x) {
@@ -29,14 +28,16 @@ function maxAlpha(px) {
   return m;
 }
 
-// Sets fields of the current brush preset, and other paint settings.
-function brushSettings(page, preset = {}, paint = {}, prefs = {}) {
-  return page.evaluate(({ preset, paint, prefs }) => {
-    const st = __ombrel.state;
-    Object.assign(st.paint.brush, preset);
-    Object.assign(st.paint, paint);
-    Object.assign(st.prefs, prefs);
-  }, { preset, paint, prefs });
+// Sets the brush's size and opacity, the stabilizer, radial symmetry (its
+// slice count stays at the toolbar's 6) and "Taper both ends" with the controls.
+async function brushSettings(page, { size, opacity }, { radial = false } = {}, { stab, zeroPressure } = {}) {
+  await brushControls(page, { size, opacity, stab });
+  if (zeroPressure !== undefined) await setField(page, '#zeroPressure', zeroPressure);
+  if (radial) {
+    await setField(page, '#symType', 'radial');
+    await setField(page, '#symOn', true);
+    assert.deepEqual(await readState(page, (o) => [o.state.paint.sym, o.state.paint.radialN]), ['radial', 6]);
+  }
 }
 
 function undoCount(page) {
@@ -54,7 +55,7 @@ async function touch(page) {
 
 s.test('pen pressure sizes the stamps', async (page) => {
   const at = await studio(page, 400, 300);
-  await setTool(page, 'brush');
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 40, opacity: 100 });
   const p = await pen(page);
   const line = (y, force) => Array.from({ length: 30 }, (_, i) => [at.x + 40 + i * 10, at.y + y, force]);
@@ -76,7 +77,7 @@ s.test('pen pressure sizes the stamps', async (page) => {
 
 s.test('one stroke never goes beyond the tool opacity; a second stroke builds on it', async (page) => {
   const at = await studio(page, 300, 200);
-  await setTool(page, 'brush');
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 20, opacity: 50 }, {}, { stab: 0 });
   // a zigzag that crosses (150, 100) several times
   const pts = [];
@@ -109,17 +110,11 @@ s.test('one stroke never goes beyond the tool opacity; a second stroke builds on
 
 s.test('the eraser erases an alpha-locked layer; the brush there only colours existing pixels', async (page) => {
   const at = await studio(page, 200, 120);
-  await page.evaluate(() => {
-    const o = __ombrel.documentOps;
-    const layer = o.active();
-    const ctx = o.cv(layer).getContext('2d');
-    ctx.fillStyle = '#ff0000';
-    ctx.fillRect(0, 0, 100, 120);
-    layer.alphaLock = true;
-  });
-  await setTool(page, 'brush');
+  await fillRect(page, at, '#ff0000', [0, 0, 100, 120]);
+  await setField(page, '#alphaLock', true);
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 10, opacity: 100 }, {}, { stab: 0 });
-  await page.evaluate(() => { __ombrel.state.state.color = '#0000ff'; });
+  await chooseColour(page, '#0000ff');
   await page.mouse.move(at.x + 20, at.y + 30);
   await page.mouse.down();
   await page.mouse.move(at.x + 180, at.y + 30, { steps: 12 });
@@ -128,8 +123,8 @@ s.test('the eraser erases an alpha-locked layer; the brush there only colours ex
   const i = (30 * 200 + 50) * 4;
   assert.deepEqual(px.data.slice(i, i + 4), [0, 0, 255, 255], 'blue over the red part');
   assert.equal(alphaAt(px, 150, 30), 0, 'nothing where the layer was empty');
-  await setTool(page, 'eraser');
-  await page.evaluate(() => { __ombrel.state.toolSettings.eraser.size = 20; });
+  await chooseTool(page, 'eraser');
+  await chooseSize(page, 20);
   await page.mouse.move(at.x + 20, at.y + 80);
   await page.mouse.down();
   await page.mouse.move(at.x + 90, at.y + 80, { steps: 10 });
@@ -141,7 +136,7 @@ s.test('the eraser erases an alpha-locked layer; the brush there only colours ex
 
 s.test('the dot pen at size 1 draws a gap-free one-pixel line without anti-aliasing', async (page) => {
   const at = await studio(page, 120, 80);
-  await setTool(page, 'dot');
+  await chooseTool(page, 'dot');
   await page.mouse.move(at.x + 10.5, at.y + 10.5);
   await page.mouse.down();
   await page.mouse.move(at.x + 100.5, at.y + 60.5, { steps: 5 });
@@ -159,8 +154,8 @@ s.test('the dot pen at size 1 draws a gap-free one-pixel line without anti-alias
 
 s.test('radial symmetry with 6 slices stamps six times, 60° apart', async (page) => {
   const at = await studio(page, 200, 200);
-  await setTool(page, 'brush');
-  await brushSettings(page, { size: 8, opacity: 100 }, { sym: 'radial', radialN: 6 });
+  await chooseTool(page, 'brush');
+  await brushSettings(page, { size: 8, opacity: 100 }, { radial: true });
   await page.mouse.click(at.x + 160, at.y + 100);
   const px = await layerPixels(page);
   for (let i = 0; i < 6; i++) {
@@ -175,7 +170,7 @@ s.test('radial symmetry with 6 slices stamps six times, 60° apart', async (page
 
 s.test('Shift-click draws a straight line from where the last stroke ended', async (page) => {
   const at = await studio(page, 200, 160);
-  await setTool(page, 'brush');
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 6, opacity: 100 }, {}, { stab: 0 });
   await page.mouse.move(at.x + 10, at.y + 20);
   await page.mouse.down();
@@ -198,7 +193,7 @@ s.test('Shift-click draws a straight line from where the last stroke ended', asy
 
 s.test('holding still after a loop turns it into an ellipse', async (page) => {
   const at = await studio(page, 300, 300);
-  await setTool(page, 'brush');
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 4, opacity: 100 }, {}, { stab: 0 });
   const p = await pen(page);
   const pts = [];
@@ -209,8 +204,7 @@ s.test('holding still after a loop turns it into an ellipse', async (page) => {
   }
   await p.down(pts[0][0], pts[0][1], 0.8);
   for (const q of pts.slice(1)) await p.move(q[0], q[1], 0.8);
-  await page.waitForTimeout(800);
-  assert.equal(await page.textContent('#toast'), 'Shape: ellipse');
+  assert.equal(await waitToast(page, 'Shape: '), 'Shape: ellipse');
   const last = pts[pts.length - 1];
   await p.up(last[0], last[1]);
   const px = await layerPixels(page);
@@ -249,11 +243,11 @@ async function withTouchTiming(page, attempts, run) {
 s.test('a second finger 100 ms into a touch stroke cancels it', async (page, t) => {
   const done = await withTouchTiming(page, 3, async () => {
     const at = await studio(page, 300, 200);
-    await setTool(page, 'brush');
+    await chooseTool(page, 'brush');
     const tp = await touch(page);
     await tp.send('touchStart', [[at.x + 50, at.y + 50]]);
     await tp.send('touchMove', [[at.x + 110, at.y + 70]]);
-    await page.waitForTimeout(50);
+    await page.waitForTimeout(50); // the second finger comes a moment into the stroke: input timing, not a wait for the page
     await tp.send('touchStart', [[at.x + 110, at.y + 70], [at.x + 200, at.y + 150]]);
     await tp.send('touchMove', [[at.x + 112, at.y + 72], [at.x + 240, at.y + 170]]);
     await tp.send('touchEnd', []);
@@ -272,7 +266,7 @@ s.test('a second finger 100 ms into a touch stroke cancels it', async (page, t) 
 
 s.test('a palm that touches and lifts during a pen stroke does not end it', async (page) => {
   const at = await studio(page, 400, 200);
-  await setTool(page, 'brush');
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 8, opacity: 100 });
   const p = await pen(page);
   const tp = await touch(page);
@@ -296,7 +290,7 @@ s.test('a palm that touches and lifts during a pen stroke does not end it', asyn
 s.test('a two-finger tap undoes and a three-finger tap redoes', async (page, t) => {
   const done = await withTouchTiming(page, 3, async () => {
     const at = await studio(page, 300, 200);
-    await setTool(page, 'brush');
+    await chooseTool(page, 'brush');
     await page.mouse.move(at.x + 20, at.y + 20);
     await page.mouse.down();
     await page.mouse.move(at.x + 120, at.y + 80, { steps: 5 });
@@ -333,20 +327,22 @@ s.test('locked and hidden layers refuse with their toasts and record nothing', a
     ['hidden', 'This layer is hidden — show it to draw on it'],
   ];
   for (const tool of ['brush', 'eraser', 'dot']) {
-    await setTool(page, tool);
+    await chooseTool(page, tool);
     for (const [what, message] of cases) {
-      await page.evaluate((what) => {
-        const l = __ombrel.documentOps.active();
-        l.lock = what === 'lock';
-        l.visible = what !== 'hidden';
-        document.getElementById('toast').textContent = '';
-      }, what);
+      await setField(page, '#layerLock', what === 'lock');
+      const shown = await readState(page, (o) => o.documentOps.active().visible);
+      if (shown === (what === 'hidden')) await page.click('#layerList .layer-row.on .layer-eye');
+      assert.deepEqual(await readState(page, (o) => [o.documentOps.active().lock, o.documentOps.active().visible]),
+        [what === 'lock', what !== 'hidden']);
+      // A fresh message is told from the last one by an emptied toast.
+      await page.evaluate(() => { document.getElementById('toast').textContent = ''; });
+      const entries = await undoCount(page);
       await page.mouse.move(at.x + 20, at.y + 20);
       await page.mouse.down();
       await page.mouse.move(at.x + 120, at.y + 80, { steps: 4 });
       await page.mouse.up();
       assert.equal(await page.textContent('#toast'), message, `${tool} on a ${what} layer`);
-      assert.equal(await undoCount(page), 0);
+      assert.equal(await undoCount(page), entries, 'the refused stroke records nothing');
       assert.equal(maxAlpha(await layerPixels(page)), 0);
       assert.equal(await page.evaluate(() => __ombrel.state.state.busyStroke), false);
     }
@@ -355,7 +351,7 @@ s.test('locked and hidden layers refuse with their toasts and record nothing', a
 
 s.test('a single finger draws like a pen at full pressure', async (page) => {
   const at = await studio(page, 300, 200);
-  await setTool(page, 'brush');
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 10, opacity: 100 }, {}, { stab: 0 });
   const t = await touch(page);
   await t.send('touchStart', [[at.x + 30, at.y + 100]]);
@@ -370,7 +366,7 @@ s.test('a single finger draws like a pen at full pressure', async (page) => {
 
 s.test('"Taper both ends" redraws a finished stroke thin at both ends', async (page) => {
   const at = await studio(page, 400, 200);
-  await setTool(page, 'brush');
+  await chooseTool(page, 'brush');
   await brushSettings(page, { size: 30, opacity: 100 }, {}, { stab: 0, zeroPressure: true });
   await page.mouse.move(at.x + 50, at.y + 100);
   await page.mouse.down();
