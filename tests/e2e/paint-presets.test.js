@@ -2,27 +2,30 @@
 // edges leave only fully opaque or empty pixels.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { studio, setTool } from './sel-helpers.js';
 import * as harness from './harness.js';
 
 const s = e2eSuite();
 
 s.test('each built-in preset lays paint along a stroke; hard edges are all or nothing', async (page) => {
-  const at = await studio(page, 260, 160);
-  await setTool(page, 'brush');
-  const presets = await page.evaluate(() => __ombrel.state.paint.brushes.map((b) => [b.id, b.flow === 1 && !b.pOp]));
+  const at = await harness.studio(page, 260, 160);
+  await harness.chooseTool(page, 'brush');
+  await harness.brushControls(page, { stab: 0 });
+  const presets = await harness.readState(page, (o) => o.state.paint.brushes.map((b) => [b.id, b.name, b.flow === 1 && !b.pOp]));
   assert.equal(presets.length, 21);
-  for (const [id, solid] of presets) {
+  for (const [id, name, solid] of presets) {
     for (const aa of ['on', 'off']) {
-      await page.evaluate(({ id, aa }) => {
-        const st = __ombrel.state;
-        st.paint.brush = { ...st.paint.brushes.find((b) => b.id === id), size: 30, opacity: 100, aa };
-        st.prefs.stab = 0;
-        __ombrel.history.clearHistory?.();
-        const o = __ombrel.documentOps;
+      await page.click(`#brushList .brush-row:has(.brush-name:text-is("${name}"))`);
+      await page.waitForFunction((id) => window.__ombrel.state.paint.brush?.id === id, id);
+      await harness.brushControls(page, { size: 30, opacity: 100 });
+      await harness.setField(page, '#brushAA', aa);
+      assert.deepEqual(await harness.readState(page, (o) => [o.state.paint.brush.size, o.state.paint.brush.opacity, o.state.paint.brush.aa]),
+        [30, 100, aa]);
+      await page.click('#layerPanel button[title^="Clear"]');
+      await page.waitForFunction(() => {
+        const o = window.__ombrel.documentOps;
         const c = o.cv(o.active());
-        c.getContext('2d').clearRect(0, 0, c.width, c.height);
-      }, { id, aa });
+        return !c.getContext('2d').getImageData(0, 0, c.width, c.height).data.some((v) => v);
+      });
       await page.mouse.move(at.x + 40, at.y + 80);
       await page.mouse.down();
       await page.mouse.move(at.x + 220, at.y + 80, { steps: 4 });
