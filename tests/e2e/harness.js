@@ -164,6 +164,14 @@ export async function chooseSnap(page, mode) {
   await page.waitForFunction((mode) => window.__ombrel.state.paint.snap === mode, mode);
 }
 
+// Sets one of the current tool's options in the toolbar (its data-opt key):
+// a switch by its value, a check box on or off, a slider to a number.
+export async function toolOption(page, key, value) {
+  const el = page.locator(`#toolOptions [data-opt="${key}"]`);
+  if (await el.evaluate((e) => e.classList.contains('seg'))) await el.locator(`button[data-value="${value}"]`).click();
+  else await setField(page, el, value);
+}
+
 // The brush as the Brush Control and toolbar set it: size and opacity of the
 // current tool, and the toolbar's stabilizer and "Shape" switch (each only when given).
 export async function brushControls(page, { size, opacity, stab, quickShape } = {}) {

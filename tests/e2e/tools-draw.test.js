@@ -3,24 +3,19 @@
 // history, the grid and the brush cursor.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { studio, drag, layerPixels, setTool, nextFrames } from './sel-helpers.js';
+import {
+  studio, drag, layerPixels, chooseTool, nextFrames, readState, alphaAt, chooseColour, chooseSize, toolOption, fillRect,
+  setField, chooseLayer, addLayer, chooseSnap, menuPath, docOrigin,
+} from './harness.js';
 
 const s = e2eSuite();
 
-// Alpha of pixel (x, y) of a pixel record.
-function alphaAt(px, x, y) {
-  return px.data[(y * px.width + x) * 4 + 3];
-}
-
 s.test('Shift-drag: a line at 50 degrees lands on 45, a rectangle (10,10)-(40,20) becomes a 30 x 30 square', async (page) => {
   const at = await studio(page, 120, 120);
-  await page.evaluate(() => {
-    const o = __ombrel.state;
-    o.opt.shapeType = 'line';
-    o.toolSettings.shape.size = 4;
-    o.state.color = '#ff0000';
-  });
-  await setTool(page, 'shape');
+  await chooseColour(page, '#ff0000');
+  await chooseTool(page, 'shape');
+  await toolOption(page, 'shapeType', 'line');
+  await chooseSize(page, 4);
   const r = 60, t = 50 * Math.PI / 180;
   await drag(page, at, [20, 20], [20 + r * Math.cos(t), 20 + r * Math.sin(t)], { modifiers: ['Shift'] });
   let px = await layerPixels(page);
@@ -30,12 +25,10 @@ s.test('Shift-drag: a line at 50 degrees lands on 45, a rectangle (10,10)-(40,20
   assert.equal(alphaAt(px, 67, 67), 0, 'not beyond the end');
   assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 1, 'one history entry');
 
-  await page.evaluate(() => {
-    const o = __ombrel.state;
-    __ombrel.documentOps.cv(__ombrel.documentOps.active()).getContext('2d').clearRect(0, 0, 120, 120);
-    o.opt.shapeType = 'rect';
-    o.opt.shapeFill = true;
-  });
+  await page.click('#layerPanel button[title^="Clear"]');
+  await page.waitForFunction(() => window.__ombrel.state.hist.undo.length === 2);
+  await toolOption(page, 'shapeType', 'rect');
+  await toolOption(page, 'shapeFill', true);
   await drag(page, at, [10, 10], [40, 20], { modifiers: ['Shift'] });
   px = await layerPixels(page);
   assert.equal(alphaAt(px, 25, 35), 255, 'filled down to y = 40');
@@ -46,14 +39,13 @@ s.test('Shift-drag: a line at 50 degrees lands on 45, a rectangle (10,10)-(40,20
 
 s.test('a linear gradient runs from the opaque main colour to transparent, clipped to the selection', async (page) => {
   const at = await studio(page, 120, 60);
-  await page.evaluate(() => {
-    const o = __ombrel.state;
-    o.state.color = '#0000ff';
-    o.opt.gradType = 'linear';
-    o.opt.gradBg = false;
-    __ombrel.selection.setSelPath(__ombrel.selection.rectPath(0, 0, 100, 60), { x: 0, y: 0, w: 100, h: 60 });
-  });
-  await setTool(page, 'gradient');
+  await chooseColour(page, '#0000ff');
+  await chooseTool(page, 'select');
+  await drag(page, at, [0, 0], [100, 60]);
+  assert.deepEqual(await readState(page, (o) => { const s = o.state.state.sel; return [s.x, s.y, s.w, s.h]; }), [0, 0, 100, 60]);
+  await chooseTool(page, 'gradient');
+  await toolOption(page, 'gradType', 'linear');
+  await toolOption(page, 'gradBg', false);
   await drag(page, at, [10, 30], [90, 30]);
   const px = await layerPixels(page);
   const a = [5, 9, 50, 90, 99, 105].map((x) => alphaAt(px, x, 30));
@@ -69,26 +61,26 @@ s.test('tools refuse a locked or hidden layer with the message, and record nothi
     ['lock', true, 'This layer is locked — untick Lock in the Layer panel to draw on it'],
     ['visible', false, 'This layer is hidden — show it to draw on it'],
   ]) {
-    await page.evaluate(({ prop, value }) => {
-      const l = __ombrel.documentOps.active();
-      l.lock = false;
-      l.visible = true;
-      l[prop] = value;
-    }, { prop, value });
+    await setField(page, '#layerLock', prop === 'lock');
+    const shown = await readState(page, (o) => o.documentOps.active().visible);
+    if (shown !== (prop !== 'visible')) await page.click('#layerList .layer-row.on .layer-eye');
+    assert.deepEqual(await readState(page, (o) => [o.documentOps.active().lock, o.documentOps.active().visible]),
+      [prop === 'lock', prop !== 'visible']);
+    const entries = await readState(page, (o) => o.state.hist.undo.length);
     for (const tool of ['fill', 'fillsel', 'gradient', 'shape', 'smudge', 'move']) {
-      await setTool(page, tool);
+      await chooseTool(page, tool);
       await page.evaluate(() => { document.getElementById('toast').textContent = ''; });
       await drag(page, at, [10, 10], [40, 40]);
       assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), msg, `${tool} ${prop}`);
     }
+    assert.equal(await readState(page, (o) => o.state.hist.undo.length), entries, 'the refused tools record nothing');
   }
-  assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 0);
   assert.equal((await layerPixels(page)).data.some((v) => v !== 0), false);
 });
 
 s.test('a shape drag shorter than 2 pixels changes nothing and records nothing', async (page) => {
   const at = await studio(page, 60, 60);
-  await setTool(page, 'shape');
+  await chooseTool(page, 'shape');
   await drag(page, at, [20, 20], [21, 21]);
   const px = await layerPixels(page);
   assert.equal(px.data.some((v) => v !== 0), false);
@@ -97,21 +89,19 @@ s.test('a shape drag shorter than 2 pixels changes nothing and records nothing',
 
 s.test('the eyedropper over a faded onion-skin frame picks the faded colour', async (page) => {
   const at = await studio(page, 80, 60, '#ffffff');
-  await page.evaluate(() => {
-    const o = __ombrel.state;
-    const d = __ombrel.documentOps;
-    const frame = d.makeLayer('Frame');
-    d.cv(frame).getContext('2d').fillStyle = '#ff0000';
-    d.cv(frame).getContext('2d').fillRect(0, 0, 40, 60);
-    o.state.doc.layers.splice(1, 0, frame);
-    o.state.doc.active = 2;
-    o.anim.onion = true;
-    o.anim.onionCount = 1;
-    o.anim.bg = true;
-    __ombrel.render.requestRender();
-  });
+  // Background, a red frame, then the frame being drawn (active), shown with one onion-skin frame.
+  await chooseLayer(page, 0);
+  await addLayer(page);
+  await fillRect(page, at, '#ff0000', [0, 0, 40, 60]);
+  await chooseLayer(page, 2);
+  await menuPath(page, 'Animation', 'Animation settings…');
+  await setField(page, '#f_count_n', 1);
+  await setField(page, '#f_bg', true);
+  await page.click('#fdOk');
+  await menuPath(page, 'Animation', 'Onion skin mode');
+  assert.deepEqual(await readState(page, (o) => [o.state.anim.onion, o.state.anim.onionCount, o.state.anim.bg]), [true, 1, true]);
   await nextFrames(page);
-  await setTool(page, 'eyedropper');
+  await chooseTool(page, 'eyedropper');
   await page.mouse.click(at.x + 20, at.y + 30);
   const hex = await page.evaluate(() => __ombrel.state.state.color);
   const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
@@ -123,33 +113,28 @@ s.test('the eyedropper over a faded onion-skin frame picks the faded colour', as
   assert.equal(await page.evaluate(() => __ombrel.state.state.color), hex);
 });
 
-// Draws an anti-aliased black ring on a layer canvas and returns its original pixels.
-async function ring(page, layerIndex) {
-  return page.evaluate((i) => {
-    const o = __ombrel.state;
-    const c = __ombrel.documentOps.cv(o.state.doc.layers[i]);
-    const ctx = c.getContext('2d');
-    ctx.strokeStyle = '#000000';
-    ctx.lineWidth = 2.5;
-    ctx.beginPath();
-    ctx.arc(50.3, 50.3, 30, 0, Math.PI * 2);
-    ctx.stroke();
-    return Array.from(ctx.getImageData(0, 0, c.width, c.height).data);
-  }, layerIndex);
+// Draws an anti-aliased black ring (an unfilled ellipse, 3 px wide) on the
+// active layer with the Shapes tool and returns the layer's pixels.
+async function ring(page, at) {
+  await chooseColour(page, '#000000');
+  await chooseTool(page, 'shape');
+  await toolOption(page, 'shapeType', 'ellipse');
+  await toolOption(page, 'shapeFill', false);
+  await chooseSize(page, 3);
+  await drag(page, at, [20.3, 20.3], [80.3, 80.3]);
+  return (await layerPixels(page)).data;
 }
 
 s.test('the bucket with "Fill under lines" reaches one pixel under an anti-aliased outline, and stops without it', async (page) => {
   const at = await studio(page, 100, 100);
-  const orig = await ring(page, 0);
+  const orig = await ring(page, at);
   const w = 100;
   const matches = (i) => orig[i * 4 + 3] <= 51; // transparent black within tolerance 20
-  await page.evaluate(() => {
-    const o = __ombrel.state;
-    o.state.color = '#ff0000';
-    o.opt.fillTol = 20;
-    o.opt.fillExpand = 0;
-  });
-  await setTool(page, 'fill');
+  assert.ok(orig.some((v, i) => i % 4 === 3 && v > 51 && v < 255), 'the ring has anti-aliased edges');
+  await chooseColour(page, '#ff0000');
+  await chooseTool(page, 'fill');
+  await toolOption(page, 'fillTol', 20);
+  await toolOption(page, 'fillExpand', false);
   await page.mouse.click(at.x + 50, at.y + 50);
   let px = await layerPixels(page);
   let under = 0;
@@ -158,8 +143,10 @@ s.test('the bucket with "Fill under lines" reaches one pixel under an anti-alias
   assert.equal(px.data[(50 * w + 50) * 4], 255, 'the inside is filled');
   assert.equal(alphaAt(px, 5, 5), 0, 'the outside is not');
 
-  await page.evaluate(() => __ombrel.history.undo());
-  await page.evaluate(() => { __ombrel.state.opt.fillExpand = 1; });
+  const filled = await readState(page, (o) => o.state.hist.undo.length);
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction((n) => window.__ombrel.state.hist.undo.length === n - 1, filled);
+  await toolOption(page, 'fillExpand', true);
   await page.mouse.click(at.x + 50, at.y + 50);
   px = await layerPixels(page);
   const filledInside = new Set();
@@ -179,18 +166,12 @@ s.test('the bucket with "Fill under lines" reaches one pixel under an anti-alias
 
 s.test('the bucket with "All layers" is bounded by line art on the layer below', async (page) => {
   const at = await studio(page, 100, 100);
-  await page.evaluate(() => {
-    const o = __ombrel.state;
-    const d = __ombrel.documentOps;
-    const top = d.makeLayer('Top');
-    o.state.doc.layers.push(top);
-    o.state.doc.active = 1;
-    o.state.color = '#00ff00';
-    o.opt.fillAll = true;
-    o.opt.fillExpand = 1;
-  });
-  await ring(page, 0);
-  await setTool(page, 'fill');
+  await ring(page, at);
+  await addLayer(page);
+  await chooseColour(page, '#00ff00');
+  await chooseTool(page, 'fill');
+  await toolOption(page, 'fillAll', true);
+  await toolOption(page, 'fillExpand', true);
   await page.mouse.click(at.x + 50, at.y + 50);
   let top = await layerPixels(page, 1);
   assert.equal(alphaAt(top, 50, 50), 255, 'inside the line art');
@@ -199,7 +180,10 @@ s.test('the bucket with "All layers" is bounded by line art on the layer below',
   const bottom = await layerPixels(page, 0);
   assert.equal(bottom.data[(50 * 100 + 50) * 4 + 3], 0, 'the line-art layer is untouched');
 
-  await page.evaluate(() => { __ombrel.history.undo(); __ombrel.state.opt.fillAll = false; });
+  const filled = await readState(page, (o) => o.state.hist.undo.length);
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction((n) => window.__ombrel.state.hist.undo.length === n - 1, filled);
+  await toolOption(page, 'fillAll', false);
   await page.mouse.click(at.x + 50, at.y + 50);
   top = await layerPixels(page, 1);
   assert.equal(alphaAt(top, 5, 5), 255, 'on its own the empty layer fills completely');
@@ -207,32 +191,37 @@ s.test('the bucket with "All layers" is bounded by line art on the layer below',
 
 s.test('smudge: a press and release without movement changes nothing but adds an undo step; cancel restores', async (page) => {
   const at = await studio(page, 80, 80);
-  await page.evaluate(() => {
-    const ctx = __ombrel.documentOps.cv(__ombrel.documentOps.active()).getContext('2d');
-    ctx.fillStyle = '#ff0000';
-    ctx.fillRect(0, 0, 40, 80);
-  });
+  await fillRect(page, at, '#ff0000', [0, 0, 40, 80]);
   const before = await layerPixels(page);
-  await setTool(page, 'smudge');
+  const entries = await readState(page, (o) => o.state.hist.undo.length);
+  await chooseTool(page, 'smudge');
   await page.mouse.click(at.x + 40, at.y + 40);
   assert.deepEqual((await layerPixels(page)).data, before.data);
-  assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 1);
+  assert.equal(await readState(page, (o) => o.state.hist.undo.length), entries + 1);
 
   await drag(page, at, [30, 40], [60, 40]);
   const after = await layerPixels(page);
   assert.ok(alphaAt(after, 50, 40) > 0, 'red is carried into the transparent half');
   const i = (40 * 80 + 50) * 4;
   assert.deepEqual(after.data.slice(i, i + 3), [255, 0, 0], 'with no dark fringe');
-  assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 2);
+  assert.equal(await readState(page, (o) => o.state.hist.undo.length), entries + 2);
 
   await page.mouse.move(at.x + 30, at.y + 20);
   await page.mouse.down();
   await page.mouse.move(at.x + 70, at.y + 20, { steps: 5 });
-  await page.evaluate(() => __ombrel.paintInput.cancelTool());
+  await page.keyboard.press('Escape');
   await page.mouse.up();
   assert.deepEqual((await layerPixels(page)).data, after.data, 'cancel puts the pixels back');
-  assert.equal(await page.evaluate(() => __ombrel.state.hist.undo.length), 2, 'and records nothing');
+  assert.equal(await readState(page, (o) => o.state.hist.undo.length), entries + 2, 'and records nothing');
 });
+
+// Where document (0, 0), at the client position at, is in the overlay canvas's pixels.
+function overlayOrigin(page, at) {
+  return page.evaluate((at) => {
+    const r = document.getElementById('overlay').getBoundingClientRect();
+    return { x: Math.round(at.x - r.left), y: Math.round(at.y - r.top) };
+  }, at);
+}
 
 // Overlay pixels' alpha along a row of screen pixels.
 function overlayRow(page, y, x0, x1) {
@@ -246,26 +235,41 @@ function overlayRow(page, y, x0, x1) {
 }
 
 s.test('grid lines at 64, 128 and 192 on a 200-pixel canvas, none on the edges', async (page) => {
-  await studio(page, 200, 150);
-  await setTool(page, 'hand');
-  await page.evaluate(() => { __ombrel.state.prefs.grid = true; __ombrel.state.prefs.gridSize = 64; __ombrel.overlay.drawOverlay(); });
-  const row = await overlayRow(page, 100, 0, 230);
-  const lit = row.map((a, x) => (a > 0 ? x : -1)).filter((x) => x >= 0);
+  const at = await studio(page, 200, 150);
+  await chooseTool(page, 'hand');
+  await menuPath(page, 'View', 'Grid size…');
+  await setField(page, '#f_size_n', 64);
+  await page.click('#fdOk');
+  assert.deepEqual(await readState(page, (o) => [o.state.prefs.grid, o.state.prefs.gridSize]), [true, 64]);
+  await nextFrames(page);
+  // Overlay pixels of document row 100, from 10 pixels left of the canvas to 30 right of it.
+  const ov = await overlayOrigin(page, at);
+  const row = await overlayRow(page, ov.y + 100, ov.x - 10, ov.x + 230);
+  const lit = row.map((a, x) => (a > 0 ? x - 10 : null)).filter((x) => x !== null);
   for (const x of lit) assert.ok([63, 64, 127, 128, 191, 192].includes(x), `a grid pixel at ${x}`);
   for (const g of [64, 128, 192]) assert.ok(lit.includes(g) || lit.includes(g - 1), `the line at ${g}`);
 });
 
 s.test('the brush cursor is a circle of radius 1.5 at 2% zoom, follows the size at 100%, and hides while Space is held', async (page) => {
   const at = await studio(page, 400, 300);
-  await setTool(page, 'brush');
-  await page.evaluate(() => {
-    const o = __ombrel.state;
-    o.paint.brush.size = 10;
-    o.view.scale = 0.02;
-    __ombrel.viewOps.applyView();
-  });
-  const cx = 300, cy = 200;
-  await page.mouse.move(at.x + cx, at.y + cy);
+  await chooseTool(page, 'brush');
+  await chooseSize(page, 10);
+  // The pointer on document point (300, 200); the wheel zooms out to 2 % around it.
+  // (on a whole overlay pixel, as the overlay's own corner may sit between screen pixels)
+  const ov = await overlayOrigin(page, at);
+  const [mx, my] = await page.evaluate(({ x, y }) => {
+    const r = document.getElementById('overlay').getBoundingClientRect();
+    return [r.left + x, r.top + y];
+  }, { x: ov.x + 300, y: ov.y + 200 });
+  await page.mouse.move(mx, my);
+  for (let i = 0; i < 8; i++) await page.mouse.wheel(0, 2000);
+  await page.waitForFunction(() => window.__ombrel.state.view.scale === 0.02);
+  await page.mouse.move(mx + 1, my);
+  await page.mouse.move(mx, my);
+  const [cx, cy] = await page.evaluate(({ mx, my }) => {
+    const r = document.getElementById('overlay').getBoundingClientRect();
+    return [mx - r.left, my - r.top];
+  }, { mx, my });
   const box = () => page.evaluate(({ cx, cy }) => {
     const o = document.getElementById('overlay');
     const d = o.getContext('2d').getImageData(0, 0, o.width, o.height).data;
@@ -281,52 +285,60 @@ s.test('the brush cursor is a circle of radius 1.5 at 2% zoom, follows the size 
   assert.ok(c.n > 0, 'the cursor shows');
   assert.ok(c.far >= 2.2 && c.far <= 3.5, `circles of radius 1.5 and 2.5, not smaller (${c.far})`);
 
-  await page.evaluate(() => { __ombrel.state.view.scale = 1; __ombrel.viewOps.applyView(); });
+  await page.keyboard.press('Control+1');
+  await page.waitForFunction(() => window.__ombrel.state.view.scale === 1);
+  await page.mouse.move(mx + 1, my);
+  await page.mouse.move(mx, my);
   c = await box();
   assert.ok(c.far > 5.5 && c.far <= 7, `radius 5 and 6 at 100 % (${c.far})`);
 
-  await page.evaluate(() => { __ombrel.state.input.spaceDown = true; __ombrel.overlay.drawOverlay(); });
+  await page.keyboard.down(' ');
   assert.equal((await box()).n, 0, 'hidden while Space is held');
-  await page.evaluate(() => { __ombrel.state.input.spaceDown = false; __ombrel.overlay.drawOverlay(); });
+  await page.keyboard.up(' ');
   assert.ok((await box()).n > 0, 'shown again after');
 });
 
 s.test('the overlay draws every symmetry and snap guide, and the ants march only for path selections', async (page) => {
-  await studio(page, 300, 200);
-  await setTool(page, 'hand');
-  const lit = () => page.evaluate(() => {
-    __ombrel.overlay.drawOverlay();
-    const o = document.getElementById('overlay');
-    const d = o.getContext('2d').getImageData(0, 0, o.width, o.height).data;
-    let n = 0;
-    for (let i = 3; i < d.length; i += 4) if (d[i]) n++;
-    return n;
-  });
+  const at = await studio(page, 300, 200);
+  await chooseTool(page, 'hand');
+  const lit = async () => {
+    await nextFrames(page, 2);
+    return page.evaluate(() => {
+      const o = document.getElementById('overlay');
+      const d = o.getContext('2d').getImageData(0, 0, o.width, o.height).data;
+      let n = 0;
+      for (let i = 3; i < d.length; i += 4) if (d[i]) n++;
+      return n;
+    });
+  };
   assert.equal(await lit(), 0, 'nothing without guides or a selection');
+  await setField(page, '#symOn', true);
   for (const sym of ['v', 'h', 'quad', 'radial']) {
-    await page.evaluate((sym) => { __ombrel.state.paint.sym = sym; }, sym);
+    await setField(page, '#symType', sym);
+    await page.waitForFunction((sym) => window.__ombrel.state.paint.sym === sym, sym);
     assert.ok(await lit() > 50, `symmetry ${sym}`);
   }
-  await page.evaluate(() => { __ombrel.state.paint.sym = 'off'; });
+  await setField(page, '#symOn', false);
   for (const snap of ['parallel', 'crisscross', 'vanish', 'radial', 'circle']) {
-    await page.evaluate((snap) => { __ombrel.state.paint.snap = snap; }, snap);
+    await chooseSnap(page, snap);
     assert.ok(await lit() > 20, `snap ${snap}`);
   }
-  await page.evaluate(() => { __ombrel.state.paint.snap = 'off'; });
+  await chooseSnap(page, 'off');
+  assert.equal(await lit(), 0, 'no guides left');
 
-  const phase = () => page.evaluate(() => __ombrel.state.overlay.antsOffset);
-  await page.evaluate(() => __ombrel.selection.selectAll());
+  const phase = () => readState(page, (o) => o.state.overlay.antsOffset);
+  await page.keyboard.press('Control+a');
   const p0 = await phase();
-  await page.waitForTimeout(400);
-  assert.notEqual(await phase(), p0, 'the ants march for a path selection');
-  await page.evaluate(() => {
-    const sel = __ombrel.selection;
-    sel.setSelPath(sel.rectPath(250, 150, 20, 20), { x: 250, y: 150, w: 20, h: 20 }, 'sub');
-  });
-  assert.equal(await page.evaluate(() => !!__ombrel.state.state.sel.edge), true);
+  await page.waitForFunction((p0) => window.__ombrel.state.overlay.antsOffset !== p0, p0);
+  await chooseTool(page, 'select');
+  await drag(page, at, [250, 150], [270, 170], { modifiers: ['Alt'] });
+  assert.equal(await readState(page, (o) => !!o.state.state.sel.edge), true, 'subtracting a rectangle makes a mask selection');
   const p1 = await phase();
+  // Nothing is to happen here, so the wait spans a few steps of the ants' timer (110 ms each).
   await page.waitForTimeout(400);
   assert.equal(await phase(), p1, 'a mask selection keeps its fixed edge');
-  await page.evaluate(() => { __ombrel.state.prefs.showSelEdge = false; });
+  assert.ok(await lit() > 0, 'the edge shows');
+  await menuPath(page, 'Select', 'Show the selection edge');
+  assert.equal(await readState(page, (o) => o.state.prefs.showSelEdge), false);
   assert.equal(await lit(), 0, 'hiding the selection edge hides the outline');
 });
