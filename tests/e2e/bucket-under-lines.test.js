@@ -3,7 +3,8 @@
 // a white ring, so no see-through band is left between the fill and the line.
 import assert from 'node:assert/strict';
 import { e2eSuite, makeHome } from './helpers.js';
-import { writeProject, openCard, docToWindow, settle } from './studio-input.js';
+import { writeProject, openCard, docToWindow } from './studio-input.js';
+import { nextFrames } from './harness.js';
 
 const SIZE = 60, C = 30;
 
@@ -34,7 +35,7 @@ s.test('"Fill under lines" with all layers leaves no see-through band under a li
   const at = await docToWindow(page);
   const inside = at(C, C);
   await page.mouse.click(inside.x, inside.y);
-  await settle(page, 2);
+  await nextFrames(page, 2);
   const flat = await page.evaluate(() => {
     const c = window.__ombrel.render.flatten();
     return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);

@@ -4,7 +4,8 @@
 // stack stays as it was.
 import assert from 'node:assert/strict';
 import { e2eSuite, makeHome } from './helpers.js';
-import { writeProject, openCard, settle } from './studio-input.js';
+import { writeProject, openCard } from './studio-input.js';
+import { nextFrames } from './harness.js';
 import {
   MERGE_LOCKED_MSG, MERGE_HIDDEN_BELOW_MSG, MERGE_CLIP_MSG, MERGE_BLEND_MSG,
 } from '../../public/js/features/merge-rule.js';
@@ -71,7 +72,7 @@ CASES.forEach((c, i) => {
     await openCard(page, projectName(i));
     const was = await picture(page);
     await page.keyboard.press('Control+e');
-    await settle(page, 2);
+    await nextFrames(page, 2);
     const now = await picture(page);
     const worst = largestDiff(was.bytes, now.bytes);
     assert.ok(worst.d <= 2, `the picture changed by ${worst.d} at pixel ${Math.floor(worst.at / 4)}`);

@@ -4,8 +4,8 @@
 // keeps its smooth edge.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { layerPixels } from './sel-helpers.js';
-import { newCanvas, docToWindow, dragThrough, settle } from './studio-input.js';
+import { layerPixels, newDoc, nextFrames } from './harness.js';
+import { docToWindow, dragThrough } from './studio-input.js';
 
 const s = e2eSuite();
 
@@ -18,7 +18,7 @@ async function selectShape(page, shape) {
 const undoCount = (page) => page.evaluate(() => window.__ombrel.state.hist.undo.length);
 
 s.test('Move: a drag that comes back to its start, or a one-pixel wobble, leaves a soft-edged selection\'s layer exactly as it was', async (page) => {
-  await newCanvas(page, { w: 200, h: 150, bg: '#f5ecd9' });
+  await newDoc(page, { width: 200, height: 150, bg: '#f5ecd9' });
   await page.click('#layerList .layer-row[data-i="0"]');
   const at = await docToWindow(page);
   await selectShape(page, 'ellipse');
@@ -32,7 +32,7 @@ s.test('Move: a drag that comes back to its start, or a one-pixel wobble, leaves
   ];
   for (const c of cases) {
     await dragThrough(page, at, c.path, { steps: 3 });
-    await settle(page);
+    await nextFrames(page);
     const after = await layerPixels(page);
     let changed = 0;
     for (let i = 0; i < after.data.length; i++) if (after.data[i] !== before.data[i]) changed++;
@@ -44,7 +44,7 @@ s.test('Move: a drag that comes back to its start, or a one-pixel wobble, leaves
 });
 
 s.test('selection boxes: a filled rectangle has no half-covered border, an ellipse sits on whole pixels, a lasso stays smooth', async (page) => {
-  await newCanvas(page, { w: 200, h: 150, bg: 'transparent' });
+  await newDoc(page, { width: 200, height: 150, bg: 'transparent' });
   const at = await docToWindow(page);
   assert.ok(Math.abs(at.scale - Math.round(at.scale)) > 0.05, `a fitted zoom between whole steps (${at.scale})`);
   const cases = [

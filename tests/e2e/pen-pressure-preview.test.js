@@ -5,8 +5,8 @@
 // soft selection is the picture that the release commits.
 import assert from 'node:assert/strict';
 import { e2eSuite, pen } from './helpers.js';
-import { layerPixels } from './sel-helpers.js';
-import { newCanvas, docToWindow, dragThrough, settle, choose } from './studio-input.js';
+import { layerPixels, newDoc, nextFrames, setField } from './harness.js';
+import { docToWindow, dragThrough } from './studio-input.js';
 
 const s = e2eSuite();
 
@@ -21,11 +21,11 @@ function columnWidth(px, x) {
 async function brushAt30(page) {
   await page.keyboard.press('b');
   await page.click('#sizePresets button[data-size="30"]');
-  await choose(page, 'stabilizer', '0');
+  await setField(page, '#stabilizer', 0);
 }
 
 s.test('pen pressure 0 keeps the last reading; a press at 0 takes the first that follows; no reading at all is 0.5', async (page) => {
-  await newCanvas(page, { w: 400, h: 240, bg: 'transparent' });
+  await newDoc(page, { width: 400, height: 240, bg: 'transparent' });
   await brushAt30(page);
   const at = await docToWindow(page);
   const p = await pen(page);
@@ -46,7 +46,7 @@ s.test('pen pressure 0 keeps the last reading; a press at 0 takes the first that
     { name: 'no reading', y: 200, forces: [0, 0, 0, 0, 0], column: 200, width: [16, 21] },
   ];
   for (const c of cases) await stroke(c.y, c.forces);
-  await settle(page);
+  await nextFrames(page);
   const px = await layerPixels(page);
   for (const c of cases) {
     const band = { width: px.width, height: 80, data: px.data.slice((c.y - 40) * px.width * 4, (c.y + 40) * px.width * 4) };
@@ -60,7 +60,7 @@ s.test('pen pressure 0 keeps the last reading; a press at 0 takes the first that
 });
 
 s.test('inside a soft selection the last frame of a stroke is what the release commits, for every kind of preset', async (page) => {
-  await newCanvas(page, { w: 240, h: 160, bg: '#ffffff' });
+  await newDoc(page, { width: 240, height: 160, bg: '#ffffff' });
   const at = await docToWindow(page);
   await page.keyboard.press('m');
   await page.click('[data-opt="selMode"] button[data-value="ellipse"]');
@@ -75,7 +75,7 @@ s.test('inside a soft selection the last frame of a stroke is what the release c
   for (const [k, id] of presets.entries()) {
     await page.keyboard.press('b');
     await page.click(`.brush-row[data-id="${id}"]`);
-    await choose(page, 'stabilizer', '0');
+    await setField(page, '#stabilizer', 0);
     // a zig-zag across the ellipse's edge, each preset on its own rows
     const y0 = 10 + k * 20;
     const pts = [[10, y0], [60, y0 + 30], [110, y0], [160, y0 + 30], [230, y0]];
@@ -88,11 +88,11 @@ s.test('inside a soft selection the last frame of a stroke is what the release c
         await p.move(q.x, q.y, 0.7);
       }
     }
-    await settle(page, 2);
+    await nextFrames(page, 2);
     const seen = await view();
     const end = at(...pts[pts.length - 1]);
     await p.up(end.x, end.y);
-    await settle(page, 2);
+    await nextFrames(page, 2);
     const committed = await view();
     let differ = 0, worst = 0;
     for (let i = 0; i < seen.length; i++) {

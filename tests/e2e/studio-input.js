@@ -1,38 +1,11 @@
-// Real-input steps of the painting browser tests: a canvas made through the New
-// canvas dialog, document points turned into window points (the view is read,
-// never set), a stored project file written from pixel functions, and opening a
-// stored project from its gallery card.
+// Real-input steps of the painting browser tests: document points turned into
+// window points (the view is read, never set), a stored project file written
+// from pixel functions, and opening a stored project from its gallery card.
 
 import fs from 'node:fs';
 import path from 'node:path';
+import { nextFrames } from './harness.js';
 import zlib from 'node:zlib';
-
-// Chooses an entry of a drop-down (a native select shown as a gel button) by its label.
-export async function choose(page, selectId, label) {
-  await page.click(`#${selectId} + .gsel`);
-  await page.locator(`.gsel-pop .mi:has(.ml:text-is("${label}"))`).click();
-}
-
-const BACKGROUNDS = { '#ffffff': 'White', '#f5ecd9': 'Warm paper', '#1d1f24': 'Dark', transparent: 'Transparent' };
-
-// Makes a canvas through the gallery's New canvas dialog (the page must show the gallery).
-export async function newCanvas(page, { w = 200, h = 150, bg = 'transparent' } = {}) {
-  await page.click('#newBtn');
-  await page.fill('#newW', String(w));
-  await page.fill('#newH', String(h));
-  await choose(page, 'newBg', BACKGROUNDS[bg]);
-  await page.click('#newCreate');
-  await page.waitForFunction(() => !document.getElementById('studio').classList.contains('hidden'));
-  await settle(page);
-}
-
-// Waits until the studio's view has settled (the fit runs again on the next display frame).
-export function settle(page, frames = 3) {
-  return page.evaluate((n) => new Promise((resolve) => {
-    const step = (k) => (k ? requestAnimationFrame(() => step(k - 1)) : resolve());
-    step(n);
-  }), frames);
-}
 
 // A function from a document point to the window point showing it, read from the stage's box.
 export async function docToWindow(page) {
@@ -106,5 +79,5 @@ export async function openCard(page, name) {
   await page.locator(`.card[data-name="${name}"] .tile`).click();
   await page.waitForFunction((n) => !document.getElementById('studio').classList.contains('hidden')
     && document.getElementById('projName').value === n, name);
-  await settle(page);
+  await nextFrames(page);
 }
