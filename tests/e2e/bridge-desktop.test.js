@@ -123,8 +123,10 @@ bridgeTest('a file from another folder opens clean with its label; Save writes a
   assert.equal(await page.evaluate(() => document.getElementById('leaveDialog').open), false);
 
   // Opened again (a second launch) and saved: a copy lands in the projects folder.
+  // (The name field still says Dune from before: wait for the studio to show the file again.)
   await secondLaunch(host, path.join(dirs.base, 'elsewhere', 'Dune.brv'));
-  await page.waitForFunction(() => document.getElementById('projName').value === 'Dune');
+  await page.waitForFunction(() => !document.getElementById('studio').classList.contains('hidden')
+    && document.getElementById('projName').value === 'Dune');
   assert.equal(await page.evaluate(async () => (await import('/js/features/workflow.js')).saveDoc(true)), true);
   assert.ok(fs.existsSync(path.join(dirs.projects, 'Dune.brv')));
   assert.ok(fs.existsSync(path.join(dirs.base, 'elsewhere', 'Dune.brv')), 'the original stays where it was');
