@@ -3,12 +3,15 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build run test test-host test-page test-e2e test-desktop shots bench sanitize install uninstall clean
+.PHONY: all setup setup-run build run test test-host test-page test-e2e test-desktop shots bench sanitize install uninstall clean
 
 all: build
 
 setup:
 	@scripts/setup
+
+setup-run:
+	@scripts/setup run
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -16,12 +19,15 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: setup build
+# Only the program: no test packages, no test targets.
+run: setup-run
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target ombrel
 	$(BUILD)/ombrel
 
 # Everything, warnings as errors, after installing what is missing.
 test: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_WERROR=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBREL_WERROR=ON -DOMBREL_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-tests $(BUILD)
 

@@ -46,7 +46,11 @@ int main(int argc, char** argv) {
   if (platform::window_wanted()) {
     std::string error;
     shell = platform::make_window_shell(argc, argv, error);
-    if (!shell) fail("Ombrel couldn't start", error);
+    // A display that cannot be opened (a stale DISPLAY over ssh) leaves the
+    // program as useful as one started without a display: it serves.
+    if (!shell) std::cerr << "Ombrel couldn't open a window (" << error << "), so it serves without one" << std::endl;
+  }
+  if (shell) {
     desktop = shell;
   } else {
     desktop = platform::make_windowless_desktop();

@@ -15,6 +15,7 @@ import { startOverlay } from './paint/overlay.js';
 import { initWorkflow, addToGalleryButton, bindGalleryHeader, bindNameField } from './ui/workflow-start.js';
 import { loadGallery } from './ui/gallery.js';
 import { desktopBridge } from './ui/desktop-bridge.js';
+import { bindFileDrop } from './ui/file-drop.js';
 import { bindWorkspace } from './ui/workspace.js';
 import { bindClaude } from './assistant/panel.js';
 import { buildMenubar } from './ui/menubar.js';
@@ -56,6 +57,8 @@ export function boot() {
   buildMenubar();
   bindKeyboard();
   bindPaste();
+  // Pictures and projects dropped onto the window.
+  bindFileDrop();
   // Export, animation frames and the time-lapse recording.
   initExportDialog();
   initAnimation();

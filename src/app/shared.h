@@ -74,6 +74,10 @@ struct Shared {
   // close request the page acknowledged (it acknowledges every older one).
   std::atomic<bool> close_now{false};
   std::atomic<std::uint64_t> acknowledged_close{0};
+  // The id of the newest close request, and whether a page has asked for
+  // desktop events (it loaded, so a late answer means busy, not missing).
+  std::atomic<std::uint64_t> newest_close{0};
+  std::atomic<bool> page_listening{false};
 
  private:
   mutable std::mutex projects_mutex_;

@@ -87,8 +87,11 @@ std::vector<fs::path> search_path();
 std::vector<fs::path> split_search_path(std::string_view text);
 // Searches the executable search path for `name`; empty when not found.
 fs::path find_on_path(const std::string& name);
-// Shows a folder in the desktop's file manager.
+// Shows a folder in the desktop's file manager; an error when that program
+// could not be started or reported that it failed.
 std::error_code show_folder(const fs::path& folder);
+// What this desktop calls its file manager ("Show in ..." labels).
+std::string file_manager_label();
 
 // A child process with pipes to its three standard streams.
 struct ChildResult {
@@ -188,6 +191,13 @@ class Desktop {
   virtual bool has_window() const = 0;
   // Shows a folder in the file manager.
   virtual std::error_code show_folder(const fs::path& folder) { return platform::show_folder(folder); }
+  // Asks the artist, without waiting for the answer, whether to keep waiting
+  // for a page that has not answered a close request: `on_answer(true)` when
+  // they chose to close without saving, `on_answer(false)` to wait. Without
+  // a window nobody can answer, so nothing is asked.
+  virtual void ask_still_busy(std::function<void(bool close)> on_answer) { (void)on_answer; }
+  // Takes the question away unanswered (the page answered after all).
+  virtual void dismiss_still_busy() {}
 };
 
 // Options of the main window.

@@ -25,10 +25,12 @@ std::uint64_t parse_after(const std::string& text) {
 }
 
 Response info(Shared&, const Request&) {
-  return json_response({{"desktop", true}, {"version", kProductVersion}});
+  return json_response(
+      {{"desktop", true}, {"version", kProductVersion}, {"fileManager", platform::file_manager_label()}});
 }
 
 Response events(Shared& shared, const Request& req) {
+  shared.page_listening = true;
   return json_response(wait_for_events(shared, parse_after(req.param("after")), shared.timings.long_poll));
 }
 

@@ -11,4 +11,11 @@ api_get /api/app/info | grep -q '"desktop":true' || fail "info route"
 # A termination signal closes the window and ends the program.
 kill -TERM "$PID"
 wait_for "! alive $PID" 10 || fail "SIGTERM did not end the windowed program"
-echo "window boots, page loads"
+# A display that cannot be opened: the program serves without a window and says so.
+DISPLAY=:9999 start_ombrel nodisplay
+grep -q "couldn't open a window (cannot open the display), so it serves without one" "$T/nodisplay.err" \
+  || fail "no word about serving without a window"
+api_get /api/app/info | grep -q '"desktop":true' || fail "the window-less server does not answer"
+kill -TERM "$PID"
+wait_for "! alive $PID" 10 || fail "SIGTERM did not end the window-less program"
+echo "window boots, page loads; without a display it serves"

@@ -58,7 +58,7 @@ TEST(DesktopEvents, InfoSaysDesktop) {
   TestServer s;
   auto r = s.client().Get("/api/app/info");
   ASSERT_TRUE(r);
-  EXPECT_EQ(body_json(r), json({{"desktop", true}, {"version", "1.0.0"}}));
+  EXPECT_EQ(body_json(r), json({{"desktop", true}, {"version", "1.0.0"}, {"fileManager", platform::file_manager_label()}}));
 }
 
 TEST(DesktopEvents, PollAnswersAtOnceWithWaitingEventsAndTimesOutEmpty) {
@@ -205,20 +205,57 @@ TEST(DesktopEvents, SecondLaunchRaisesTheWindowAndResolvesAgainstItsOwnFolder) {
   EXPECT_EQ(events_after(s, "1"), json::array());
 }
 
-TEST(DesktopEvents, CloseRequestIsHeldUntilTheGraceTimeEnds) {
+TEST(DesktopEvents, UnansweredCloseRequestClosesAtOnceWhenNoPageEverListened) {
   Timings t = short_poll(100ms);
   t.close_grace = 300ms;
   TestServer s(t);
   EXPECT_FALSE(handle_close_request(s.shared));
   EXPECT_EQ(s.shared->acknowledged_close, 0u);
-  EXPECT_EQ(events_after(s, "0"), json::parse(R"([{"type":"close-request","id":1}])"));
+  EXPECT_EQ(s.shared->events.size(), 1u);
   EXPECT_EQ(s.desktop->destroyed, 0);
   std::this_thread::sleep_for(700ms);
   EXPECT_EQ(s.desktop->destroyed, 1);
+  EXPECT_EQ(s.desktop->busy_asked, 0);
   EXPECT_TRUE(s.shared->close_now);
   // Once closing was decided, a later request passes straight through.
   EXPECT_TRUE(handle_close_request(s.shared));
   EXPECT_EQ(ids_of(events_after(s, "0")), (std::vector<std::uint64_t>{1}));
+}
+
+// A page that asked for events and then misses the grace time is busy (a
+// save of a large painting), not gone: the artist is asked and the page is
+// still waited for while they decide.
+TEST(DesktopEvents, LoadedPageThatAnswersLateIsWaitedForWhileTheArtistIsAsked) {
+  enum class Then { PageAnswers, ArtistWaitsThenPageAnswers, ArtistCloses };
+  for (Then then : {Then::PageAnswers, Then::ArtistWaitsThenPageAnswers, Then::ArtistCloses}) {
+    Timings t = short_poll(100ms);
+    t.close_grace = 200ms;
+    TestServer s(t);
+    auto c = s.client();
+    EXPECT_EQ(events_after(s, "0"), json::array());  // the page listens
+    EXPECT_FALSE(handle_close_request(s.shared));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(s.desktop->busy_asked, 1);
+    EXPECT_EQ(s.desktop->destroyed, 0);
+    if (then == Then::ArtistCloses) {
+      s.desktop->answer_still_busy(true);
+      std::this_thread::sleep_for(300ms);
+      EXPECT_EQ(s.desktop->destroyed, 1);
+      EXPECT_TRUE(s.shared->close_now);
+      continue;
+    }
+    if (then == Then::ArtistWaitsThenPageAnswers) {
+      s.desktop->answer_still_busy(false);
+      std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(c.Post("/api/app/ack?id=1", "", "text/plain"));
+    std::this_thread::sleep_for(300ms);
+    // The answered question goes away; one already answered needs nothing.
+    EXPECT_EQ(s.desktop->busy_dismissed, then == Then::PageAnswers ? 1 : 0);
+    EXPECT_EQ(s.desktop->destroyed, 0);
+    EXPECT_FALSE(s.shared->close_now);
+    EXPECT_EQ(s.desktop->busy_asked, 1);
+  }
 }
 
 TEST(DesktopEvents, AcknowledgedCloseWaitsForCloseNow) {

@@ -226,3 +226,35 @@ TEST(SearchPath, SplitsAtColonsAndSkipsEmptyEntries) {
   EXPECT_EQ(platform::split_search_path(":/a::b:"), (V{"/a", "b"}));
   EXPECT_EQ(platform::split_search_path(""), V{});
 }
+
+// "Show in file manager" reports an xdg-open that fails or is missing
+// instead of saying nothing.
+TEST(ShowFolder, ReportsAnOpenerThatFailsOrIsMissing) {
+  TempFolder dir;
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  const struct {
+    const char* script;  // nullptr: no xdg-open at all
+    bool ok;
+    const char* says;
+  } cases[] = {
+      {"exit 0", true, ""},
+      {"exit 3", false, "no file manager is set up"},
+      {"exit 4", false, "xdg-open ended with code 4"},
+      {nullptr, false, "xdg-open is not installed"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir.path() / "xdg-open");
+    if (c.script) {
+      write_file(dir.path() / "xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
+      fs::permissions(dir.path() / "xdg-open", fs::perms::owner_all);
+    }
+    ::setenv("PATH", dir.path().c_str(), 1);
+    const std::error_code ec = platform::show_folder(dir.path());
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(!ec, c.ok) << (c.script ? c.script : "missing");
+    if (!c.ok) {
+      EXPECT_NE(ec.message().find(c.says), std::string::npos) << ec.message();
+    }
+  }
+}

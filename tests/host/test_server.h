@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,6 +61,26 @@ class FakeDesktop : public platform::Desktop {
     shown_folder = folder;
     return {};
   }
+  // The still-busy question: how often it was asked and taken away, and
+  // the artist's answer to the open one.
+  void ask_still_busy(std::function<void(bool)> on_answer) override {
+    std::lock_guard lock(busy_mutex);
+    ++busy_asked;
+    busy_answer = std::move(on_answer);
+  }
+  void dismiss_still_busy() override { ++busy_dismissed; }
+  void answer_still_busy(bool close) {
+    std::function<void(bool)> answer;
+    {
+      std::lock_guard lock(busy_mutex);
+      answer = std::move(busy_answer);
+      busy_answer = nullptr;
+    }
+    if (answer) answer(close);
+  }
+  std::atomic<int> busy_asked{0}, busy_dismissed{0};
+  std::mutex busy_mutex;
+  std::function<void(bool)> busy_answer;
   std::string last_title;
   fs::path last_start;
 };

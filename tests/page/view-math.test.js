@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
   viewMatrix, screenToDocPoint, docToScreenPoint, anchorPoint, fitScale, rotationLabel, zoomLabel,
-  wheelAction, gestureStart, gestureMove, snapRotation, invertMatrix, applyMatrix,
+  wheelAction, gestureStart, gestureMove, snapRotation, invertMatrix, applyMatrix, viewRendering,
 } from '../../public/js/core/view-math.js';
 
 const near = (a, b, eps = 1e-9) => assert.ok(Math.abs(a - b) < eps, `${a} != ${b}`);
@@ -103,4 +103,12 @@ test('two-finger gesture: pinch zooms about the midpoint, twists snap near right
   });
   assert.equal(snapRotation(44), 44);
   assert.equal(snapRotation(266), 270);
+});
+
+test('document pixels show sharp when zoomed in, and from 100 % on a doubled screen', () => {
+  const cases = [
+    [0.5, 1, 'auto'], [1, 1, 'auto'], [2.5, 1, 'auto'], [2.6, 1, 'pixelated'],
+    [0.5, 2, 'auto'], [0.99, 2, 'auto'], [1, 2, 'pixelated'], [1.5, 3, 'pixelated'], [1, 1.5, 'auto'],
+  ];
+  for (const [scale, dpr, want] of cases) assert.equal(viewRendering(scale, dpr), want, `${scale} at ${dpr}`);
 });

@@ -3,6 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  droppedKind,
   cleanName, saveAsBase, datedName, parseRecent, withRecent, renamedInRecent, withoutRecent, canvasSide, undoSteps,
   leaveThumbSize, fileBase, isProjectFile, projectMenuLeft,
 } from '../../public/js/core/workflow-rules.js';
@@ -87,4 +88,19 @@ test('a rename replaces the name in the recent list in its place; a trashed name
   for (const [list, from, to, want, why] of cases) assert.deepEqual(renamedInRecent(list, from, to), want, why ?? `${from} -> ${to}`);
   assert.deepEqual(withoutRecent(['A', 'B', 'C'], 'B'), ['A', 'C']);
   assert.deepEqual(withoutRecent(['A'], 'Q'), ['A']);
+});
+
+test('a dropped file is a project, a picture or refused', () => {
+  const cases = [
+    ['cat.brv', '', 'project'],
+    ['CAT.BRV', 'application/octet-stream', 'project'],
+    ['cat.png', 'image/png', 'picture'],
+    ['scan', 'image/jpeg', 'picture'],
+    ['photo.JPG', '', 'picture'],      // a desktop that gives no type
+    ['logo.svg', 'image/svg+xml', null],
+    ['notes.txt', 'text/plain', null],
+    ['notes.png', 'text/plain', null],  // the type wins over the name
+    ['', '', null],
+  ];
+  for (const [name, type, want] of cases) assert.equal(droppedKind(name, type), want, `${name} (${type})`);
 });

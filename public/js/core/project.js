@@ -4,7 +4,8 @@ import { state, anim } from '../state.js';
 import { emit } from './signals.js';
 import { newCanvas } from './canvas.js';
 import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
-import { flatten } from './render.js';
+import { flatten, compositePictures } from './render.js';
+import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
 import { enterStudio } from './studio.js';
 import { projectText, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
 
@@ -32,6 +33,70 @@ export function serialize() {
     active: doc.active,
     anim: { onion: anim.onion, fps: anim.fps },
     layers: doc.layers.map((l) => ({ ...l, png: cv(l).toDataURL('image/png') })),
+  });
+}
+
+// A data URL of encoded bytes; the browser writes the base64 off the script.
+function bytesURL(bytes, type) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result);
+    reader.onerror = () => reject(reader.error || new Error('the picture could not be stored'));
+    reader.readAsDataURL(new Blob([bytes], { type }));
+  });
+}
+
+const THUMB_BAND = 8; // thumbnail rows drawn per step
+
+// Shrinks a layer into a thumbnail-sized canvas one band of rows at a time
+// (each band from the fractional source rows it covers, so bands meet
+// without seams), giving the thread back between bands.
+async function shrinkLayer(src, w, h, size, pause) {
+  const c = newCanvas(size.w, size.h);
+  const ctx = c.getContext('2d');
+  ctx.imageSmoothingQuality = 'high';
+  const k = h / size.h;
+  for (let dy = 0; dy < size.h; dy += THUMB_BAND) {
+    const dh = Math.min(THUMB_BAND, size.h - dy);
+    ctx.drawImage(src, 0, dy * k, w, dh * k, 0, dy, size.w, dh);
+    await pause();
+  }
+  return c;
+}
+
+// The project text of the open document, made in slices that give the
+// page's thread back often (a large painting takes seconds to encode):
+// each layer's PNG is encoded from strips of rows, and its share of the
+// thumbnail drawn in bands. The layers and their settings are taken when it
+// starts; a change made meanwhile keeps the document dirty (see saveDoc).
+export async function serializeInSlices(pause = timeSlicer()) {
+  if (!canEncodePNG()) return serialize();
+  const doc = state.doc;
+  const { width, height } = doc;
+  const layers = doc.layers.map((l) => ({ ...l }));
+  const canvases = doc.layers.map((l) => cv(l));
+  const size = thumbSize(width, height);
+  const small = new Map();
+  for (let i = 0; i < layers.length; i++) {
+    const ctx = canvases[i].getContext('2d');
+    const png = await encodePNG(width, height, (y, rows) => ctx.getImageData(0, y, width, rows).data, { pause });
+    layers[i].png = await bytesURL(png, 'image/png');
+    small.set(layers[i], await shrinkLayer(canvases[i], width, height, size, pause));
+  }
+  const t = newCanvas(size.w, size.h);
+  const tctx = t.getContext('2d');
+  tctx.fillStyle = '#ffffff';
+  tctx.fillRect(0, 0, size.w, size.h);
+  const picture = newCanvas(size.w, size.h);
+  compositePictures(picture.getContext('2d'), size.w, size.h, layers, (l) => small.get(l));
+  tctx.drawImage(picture, 0, 0);
+  return projectText({
+    thumb: t.toDataURL('image/jpeg', 0.8),
+    width,
+    height,
+    active: doc.active,
+    anim: { onion: anim.onion, fps: anim.fps },
+    layers,
   });
 }
 

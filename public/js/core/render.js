@@ -3,7 +3,7 @@
 // picture, and on-screen renders coalesced to one per display frame.
 import { state, prefs, anim, work, hist } from '../state.js';
 import { emit } from './signals.js';
-import { newCanvas } from './canvas.js';
+import { newCanvas, CANVAS_OPTS } from './canvas.js';
 import { cv } from './document.js';
 import { compositePlan, compositeOpFor } from './composite-plan.js';
 import { belowSteps, BelowCache } from './below-cache.js';
@@ -12,7 +12,13 @@ export { compositeOpFor };
 
 // Finds the view canvas and makes the scratch canvases once.
 function ensureWork() {
-  if (!work.view) work.view = globalThis.document.getElementById('view');
+  if (!work.view) {
+    work.view = globalThis.document.getElementById('view');
+    // The view is drawn from layer canvases kept in main memory; some
+    // engines copy slowly between such canvases and accelerated ones, so
+    // it is made the same kind (the first context asked for decides).
+    if (work.view) work.view.getContext('2d', CANVAS_OPTS);
+  }
   if (!work.scratchA) work.scratchA = newCanvas(1, 1);
   if (!work.scratchB) work.scratchB = newCanvas(1, 1);
   if (!work.strokeCanvas) work.strokeCanvas = newCanvas(1, 1);
@@ -64,8 +70,9 @@ function clampBox(b, doc) {
 }
 
 // The canvas to composite for a layer: its own canvas, or scratchA holding
-// the layer with the live preview drawn over it.
-export function layerSource(layer) {
+// the layer with the live preview drawn over it. In a frame that redraws
+// only `region`, scratchA is brought up to date inside it alone.
+export function layerSource(layer, region = null) {
   const lp = state.livePreview;
   if (!lp || lp.id !== layer.id) return cv(layer);
   const { scratchA } = ensureWork();
@@ -74,24 +81,33 @@ export function layerSource(layer) {
   const ctx = scratchA.getContext('2d');
   ctx.globalCompositeOperation = 'source-over';
   ctx.globalAlpha = 1;
-  // A preview that reports what changed since the last frame (a stroke)
-  // redraws only that part while scratchA still holds this preview's layer;
-  // its draw is given the box and keeps to it. No clip marks the box: a
-  // clip of its own together with the preview's selection clip would cover
-  // the selection's soft edge differently from the full composite.
-  const partial = lp.dirty && work.scratchAFor === lp && work.scratchASize === `${doc.width}x${doc.height}`;
-  const box = partial ? clampBox(lp.dirty(), doc) : null;
-  if (partial && !box) return scratchA;
+  const whole = work.scratchAFor === lp && work.scratchASize === `${doc.width}x${doc.height}`;
+  let box;
+  if (region) {
+    box = region;
+  } else {
+    // A preview that reports what changed since the last frame (a stroke)
+    // redraws only that part while scratchA still holds this preview's layer;
+    // its draw is given the box and keeps to it. No clip marks the box: a
+    // clip of its own together with the preview's selection clip would cover
+    // the selection's soft edge differently from the full composite.
+    const partial = lp.dirty && whole;
+    box = partial ? clampBox(lp.dirty(), doc) : null;
+    if (partial && !box) return scratchA;
+    if (!box && lp.dirty) lp.dirty();
+  }
   if (box) {
     ctx.clearRect(box.x, box.y, box.w, box.h);
     ctx.drawImage(cv(layer), box.x, box.y, box.w, box.h, box.x, box.y, box.w, box.h);
   } else {
-    if (lp.dirty) lp.dirty();
     ctx.clearRect(0, 0, scratchA.width, scratchA.height);
     ctx.drawImage(cv(layer), 0, 0);
   }
-  work.scratchAFor = lp;
-  work.scratchASize = `${doc.width}x${doc.height}`;
+  // A region brought up to date keeps scratchA whole only when it was.
+  if (!region || whole) {
+    work.scratchAFor = lp;
+    work.scratchASize = `${doc.width}x${doc.height}`;
+  }
   try {
     lp.draw(ctx, box);
   } finally {
@@ -108,13 +124,7 @@ export function compositeTo(ctx, { display = false } = {}) {
   const doc = state.doc;
   if (!doc) return;
   const layers = doc.layers;
-  const plan = compositePlan(layers, doc.active, {
-    display,
-    onlyActive: prefs.onlyActive,
-    onion: anim.onion,
-    onionCount: anim.onionCount,
-    bg: anim.bg,
-  });
+  const plan = display ? displayPlan(doc) : compositePlan(layers, doc.active, { display: false });
   ctx.globalAlpha = 1;
   ctx.globalCompositeOperation = 'source-over';
   ctx.clearRect(0, 0, doc.width, doc.height);
@@ -125,31 +135,54 @@ export function compositeTo(ctx, { display = false } = {}) {
   ctx.globalCompositeOperation = 'source-over';
 }
 
-// Draws composite steps onto a context, bottom first.
-function drawSteps(ctx, steps, layers, doc) {
+// Draws composite steps onto a context, bottom first. `src` gives the
+// picture of a layer and `base` that of a clipping base, both the size of
+// the context; `scratch` is a canvas of that size for clipping groups.
+function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratch = null, region = null) {
+  const w = doc.width;
+  const h = doc.height;
+  // Only the region's pixels are read and written: part of each canvas, not
+  // the whole canvas under a clip.
+  const r = region || { x: 0, y: 0, w, h };
+  const put = (target, image) => target.drawImage(image, r.x, r.y, r.w, r.h, r.x, r.y, r.w, r.h);
   for (const step of steps) {
     const layer = layers[step.index];
     if (step.clipTo === null) {
       ctx.globalAlpha = step.alpha;
       setOp(ctx, step.blend);
-      ctx.drawImage(layerSource(layer), 0, 0);
+      put(ctx, src(layer, region));
       continue;
     }
     // A clipping layer shows only where its base's stored pixels are.
-    const { scratchB } = ensureWork();
-    fitCanvas(scratchB, doc.width, doc.height);
-    const s = scratchB.getContext('2d');
+    let clip = scratch;
+    if (!clip) {
+      clip = ensureWork().scratchB;
+      fitCanvas(clip, w, h);
+    }
+    const s = clip.getContext('2d');
     s.globalAlpha = 1;
     s.globalCompositeOperation = 'source-over';
-    s.clearRect(0, 0, doc.width, doc.height);
-    s.drawImage(layerSource(layer), 0, 0);
+    s.clearRect(r.x, r.y, r.w, r.h);
+    put(s, src(layer, region));
     s.globalCompositeOperation = 'destination-in';
-    s.drawImage(cv(layers[step.clipTo]), 0, 0);
+    put(s, base(layers[step.clipTo]));
     s.globalCompositeOperation = 'source-over';
     ctx.globalAlpha = step.alpha;
     setOp(ctx, step.blend);
-    ctx.drawImage(scratchB, 0, 0);
+    put(ctx, clip);
   }
+}
+
+// Composites `layers` without display rules onto a w x h context from
+// pictures of the layers that size (`pictureOf(layer)`), such as the
+// shrunk layers of a thumbnail.
+export function compositePictures(ctx, w, h, layers, pictureOf) {
+  const plan = compositePlan(layers, 0, { display: false });
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+  drawSteps(ctx, plan, layers, { width: w, height: h }, pictureOf, pictureOf, newCanvas(w, h));
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
 }
 
 // While a live preview lasts, the layers below the previewed layer's group
@@ -185,17 +218,133 @@ export function render() {
   const { view } = ensureWork();
   if (!view) return;
   compositeTo(view.getContext('2d'), { display: true });
+  shownNow(displayPlan(state.doc));
+  state.renderCount += 1;
+  emit('screen');
+}
+
+// What the view canvas holds since its last frame: the document, the steps
+// and history it was composited from and the live preview in it.
+function frameMark(plan) {
+  const doc = state.doc;
+  return {
+    doc,
+    size: `${doc.width}x${doc.height}`,
+    steps: stepsKey(plan, doc.layers),
+    top: hist.undo.length ? hist.undo[hist.undo.length - 1] : null,
+    depth: `${hist.undo.length}/${hist.redo.length}`,
+    preview: state.livePreview,
+  };
+}
+
+function shownNow(plan) {
+  work.shown = frameMark(plan);
+}
+
+function stepsKey(plan, layers) {
+  return plan.map((s) => `${layers[s.index].id}:${s.alpha}:${s.blend}:${s.clipTo === null ? '' : layers[s.clipTo].id}`).join('|');
+}
+
+function displayPlan(doc) {
+  return compositePlan(doc.layers, doc.active, {
+    display: true,
+    onlyActive: prefs.onlyActive,
+    onion: anim.onion,
+    onionCount: anim.onionCount,
+    bg: anim.bg,
+  });
+}
+
+function unionBox(a, b) {
+  if (!a) return b;
+  if (!b) return a;
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+}
+
+// The renders asked for since the last frame: a whole one, regions, and
+// changes of a stroke's live preview alone.
+const wanted = { whole: false, region: null, preview: false };
+
+// The part of the view a frame must redraw, or null for all of it. Only
+// a region is redrawn when the view holds a whole frame of this document
+// and (a) everything asked for names its region (a pixel edit commits
+// inside its box), or (b) a stroke's live preview goes on over unchanged
+// steps and history, when only the preview's fresh part changed.
+function frameRegion(plan) {
+  const shown = work.shown;
+  const doc = state.doc;
+  const lp = state.livePreview;
+  if (!shown || shown.doc !== doc || shown.size !== `${doc.width}x${doc.height}`) return null;
+  // A preview without a fresh area, or another preview than the view shows,
+  // needs all; so does leaving a preview whose extent nobody knows.
+  if (lp && (!lp.dirty || (shown.preview !== lp && shown.preview !== null))) return null;
+  if (shown.preview && shown.preview !== lp && !shown.preview.dirty) return null;
+  let region = wanted.region;
+  // A preview that ended without naming what it left behind needs all.
+  if (wanted.preview && !lp && !region) return null;
+  if (wanted.whole) {
+    const now = frameMark(plan);
+    const unchanged = lp && now.steps === shown.steps && now.top === shown.top && now.depth === shown.depth;
+    if (!unchanged) return null;
+  }
+  if (lp) region = unionBox(region, lp.dirty());
+  return region || { x: 0, y: 0, w: 0, h: 0 };
+}
+
+// One display frame: a region when that is enough, else the whole view.
+function renderFrame() {
+  const doc = state.doc;
+  const { view } = ensureWork();
+  if (!doc || !view) {
+    Object.assign(wanted, { whole: false, region: null, preview: false });
+    return;
+  }
+  const plan = displayPlan(doc);
+  const region = frameRegion(plan);
+  Object.assign(wanted, { whole: false, region: null, preview: false });
+  if (!region) {
+    render();
+    return;
+  }
+  const box = clampBox(region, doc);
+  if (box) {
+    const ctx = view.getContext('2d');
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.clearRect(box.x, box.y, box.w, box.h);
+    drawSteps(ctx, plan, doc.layers, doc, layerSource, cv, null, box);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+  }
+  shownNow(plan);
   state.renderCount += 1;
   emit('screen');
 }
 
 // Asks for one on-screen render at the next display frame; further calls
-// before that frame add nothing.
-export function requestRender() {
+// before that frame add nothing. `region` (document pixels) says that only
+// that part of the picture changed; without it the whole view is redrawn,
+// unless a stroke's preview alone changed.
+export function requestRender(region) {
+  if (region) wanted.region = unionBox(wanted.region, region);
+  else wanted.whole = true;
+  queueFrame();
+}
+
+// Asks for a frame because a stroke's live preview changed (its own fresh
+// area says where).
+export function requestPreviewRender() {
+  wanted.preview = true;
+  queueFrame();
+}
+
+function queueFrame() {
   if (state.renderQueued) return;
   state.renderQueued = true;
   requestAnimationFrame(() => {
     state.renderQueued = false;
-    render();
+    renderFrame();
   });
 }

@@ -64,6 +64,13 @@ export function anchorPoint(v, p, sx, sy) {
 }
 
 // Zoom of a fit: 20 px margins, small documents enlarged at most four times.
+// How the view canvas is scaled on screen: sharp document pixels above
+// 250 %, and from 100 % on a screen of two or more device pixels per CSS
+// pixel (else each document pixel would show as a smoothed 2 x 2 blur).
+export function viewRendering(scale, devicePixelRatio = 1) {
+  return scale > 2.5 || (scale >= 1 && devicePixelRatio >= 2) ? 'pixelated' : 'auto';
+}
+
 export function fitScale(vw, vh, dw, dh) {
   return Math.min((vw - 40) / dw, (vh - 40) / dh, 4);
 }

@@ -6,7 +6,7 @@ import { state, view, work, input } from '../state.js';
 import { emit } from './signals.js';
 import {
   MIN_SCALE, MAX_SCALE, clamp, viewMatrix, screenToDocPoint, anchorPoint, fitScale,
-  rotationLabel, zoomLabel, wheelAction, gestureStart, gestureMove,
+  rotationLabel, zoomLabel, wheelAction, gestureStart, gestureMove, viewRendering,
 } from './view-math.js';
 
 // An element of the page by id (null when absent).
@@ -22,7 +22,7 @@ export function vMatrix(withTranslation = true) {
 }
 
 // Puts the view on screen: the stage's transform, the zoom in the status
-// bar, the rotation on the reset button, pixelated drawing above 250 %,
+// bar, the rotation on the reset button, sharp pixels when zoomed in,
 // then the overlay and a navigator refresh.
 export function applyView() {
   const stage = el('stage');
@@ -35,7 +35,7 @@ export function applyView() {
   const rotBtn = el('resetRotBtn');
   if (rotBtn) rotBtn.textContent = rotationLabel(view.rot);
   const canvas = work.view || el('view');
-  if (canvas) canvas.style.imageRendering = view.scale > 2.5 ? 'pixelated' : 'auto';
+  if (canvas) canvas.style.imageRendering = viewRendering(view.scale, globalThis.devicePixelRatio || 1);
   emit('screen');
 }
 

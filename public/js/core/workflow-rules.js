@@ -119,6 +119,19 @@ export function isProjectFile(fileName) {
   return /\.brv$/i.test(String(fileName ?? ''));
 }
 
+const PICTURE_NAME = /\.(png|jpe?g|webp|gif|bmp)$/i;
+
+// What a file dropped onto the window is: "project" (a .brv file),
+// "picture" (by its type, or its name when the desktop gives no type) or
+// null for anything else.
+export function droppedKind(fileName, type) {
+  if (isProjectFile(fileName)) return 'project';
+  const t = String(type ?? '');
+  if (t.startsWith('image/') && t !== 'image/svg+xml') return 'picture';
+  if (!t && PICTURE_NAME.test(String(fileName ?? ''))) return 'picture';
+  return null;
+}
+
 // The left edge (window pixels) of the gallery's project menu for a press at x.
 export function projectMenuLeft(x, windowWidth) {
   return Math.min(x, windowWidth - 170);

@@ -5,7 +5,7 @@ import { state, settings } from '../state.js';
 import { api, postJSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
 import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
-import { serialize, loadDocData } from '../core/project.js';
+import { serializeInSlices, loadDocData } from '../core/project.js';
 import { enterStudio } from '../core/studio.js';
 import { downloadBlob } from './download.js';
 import {
@@ -13,8 +13,14 @@ import {
 } from '../core/workflow-rules.js';
 
 export const AUTOSAVE_EVERY = 60000; // ms between autosave ticks
-export const OPEN_ACCEPT = '.brv,.png,.jpg,.jpeg,.webp,.gif,.bmp';
-export const PICTURE_ACCEPT = '.png,.jpg,.jpeg,.webp,.gif,.bmp';
+// File extensions for browsers, MIME types for desktop choosers that filter
+// by type only.
+const PICTURE_TYPES = [
+  '.png', '.jpg', '.jpeg', '.webp', '.gif', '.bmp',
+  'image/png', 'image/jpeg', 'image/webp', 'image/gif', 'image/bmp',
+];
+export const OPEN_ACCEPT = ['.brv', 'application/x-ombrel-project', ...PICTURE_TYPES].join(',');
+export const PICTURE_ACCEPT = PICTURE_TYPES.join(',');
 
 const $ = (id) => document.getElementById(id);
 const q = encodeURIComponent;
@@ -84,9 +90,21 @@ async function clearNameClash(name) {
 // message; backup: the server keeps a backup copy too. Resolves true when
 // the document was written. A change made while the save is in flight keeps
 // the document dirty (only what was serialised is stored).
-export async function saveDoc(quiet = false, backup = false) {
-  const doc = state.doc;
-  if (!doc || state.saving) return false;
+export function saveDoc(quiet = false, backup = false) {
+  if (!state.doc || state.saving) return Promise.resolve(false);
+  const saving = writeDoc(state.doc, quiet, backup);
+  inFlight = saving;
+  return saving;
+}
+
+// The save in flight (encoding a large painting takes a while); resolves
+// at once when there is none.
+let inFlight = null;
+export function saveSettled() {
+  return state.saving && inFlight ? inFlight : Promise.resolve(true);
+}
+
+async function writeDoc(doc, quiet, backup) {
   state.saving = true;
   try {
     const name = cleanName(nameFieldText());
@@ -99,7 +117,7 @@ export async function saveDoc(quiet = false, backup = false) {
     if (doc.savedName === null && !(await clearNameClash(name))) return false;
     doc.name = name;
     const seq = state.changeSeq;
-    const text = serialize();
+    const text = await serializeInSlices();
     const reply = await api('/api/project?name=' + q(name) + (backup ? '&backup=1' : ''), {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
@@ -146,10 +164,17 @@ export async function saveAs(withDate = false) {
 
 // Offers the project text of the open document as a "{name}.brv" download;
 // nothing about the stored project changes.
-export function downloadCopy() {
+export async function downloadCopy() {
   if (!state.doc) return;
   const name = cleanName(nameFieldText());
-  downloadBlob(new Blob([serialize()], { type: 'application/octet-stream' }), name + '.brv');
+  let text;
+  try {
+    text = await serializeInSlices();
+  } catch (err) {
+    toast("Couldn't download a copy: " + (err?.message || err), 5000);
+    return;
+  }
+  downloadBlob(new Blob([text], { type: 'application/octet-stream' }), name + '.brv');
   toast(`Downloaded “${name}.brv”`, 3000);
 }
 

@@ -6,6 +6,7 @@ import { setSaveState } from '../core/document.js';
 import { loadDocData } from '../core/project.js';
 import { toast } from '../core/toast.js';
 import { confirmLeave } from './leave-dialog.js';
+import { nameFolderButton } from './settings-dialog.js';
 
 const EVT_KEY = 'ombrel.evt';  // session storage: the last event id handled
 const RETRY_WAIT = 1000;       // ms before asking again after a failed poll
@@ -85,15 +86,17 @@ function dispatch(ev) {
 
 // The desktop event loop; returns at once outside the desktop program.
 export async function desktopBridge() {
+  let info;
   try {
     const res = await fetch('/api/app/info');
     if (!res.ok) return false;
-    const info = await res.json();
+    info = await res.json();
     if (!info || info.desktop !== true) return false;
   } catch {
     return false;
   }
   document.body.classList.add('desktop');
+  nameFolderButton(info.fileManager);
   let after = storedAfter();
   for (;;) {
     let events;

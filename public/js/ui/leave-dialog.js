@@ -4,7 +4,7 @@ import { state } from '../state.js';
 import { newCanvas } from '../core/canvas.js';
 import { flatten } from '../core/render.js';
 import { openDialog } from './dialogs.js';
-import { saveDoc } from '../features/workflow.js';
+import { saveDoc, saveSettled } from '../features/workflow.js';
 import { commitTransform } from '../paint/transform.js';
 import { leaveThumbSize } from '../core/workflow-rules.js';
 
@@ -72,6 +72,10 @@ export async function confirmLeave() {
     const field = $('projName');
     if (field) field.value = $('leaveName').value.trim() || typed;
   }
+  // A save that was already running (Ctrl+S just before the close) may
+  // store everything; otherwise save again.
+  await saveSettled();
+  if (!state.dirty) return true;
   await saveDoc(true);
   return !state.dirty;
 }

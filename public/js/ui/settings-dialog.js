@@ -85,6 +85,13 @@ export async function changeFolder() {
   toast('Projects folder changed');
 }
 
+// The folder bar's button says what the desktop calls its file manager,
+// when the host names it.
+export function nameFolderButton(fileManager) {
+  const btn = $('openFolderBtn');
+  if (btn && typeof fileManager === 'string' && fileManager) btn.textContent = `Show in ${fileManager}`;
+}
+
 // Gallery "Show in Explorer": shows the projects folder in the file manager.
 export async function showProjectsFolder(sub) {
   try {

@@ -6,10 +6,13 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <future>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -109,6 +112,124 @@ gboolean report_load_failure(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError
   return FALSE;
 }
 
+// WebKit's own menu (Back, Forward, Stop, Reload) means nothing in this
+// window; text fields keep theirs for cut, copy and paste.
+gboolean filter_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  return webkit_hit_test_result_context_is_editable(hit) ? FALSE : TRUE;
+}
+
+// The page's file inputs name MIME types; the chooser offers them in groups
+// with names an artist knows (WebKit's own chooser has one nameless filter).
+struct FileGroup {
+  const char* name;
+  std::vector<std::string> mimes;
+  std::vector<std::string> patterns;
+};
+
+std::vector<FileGroup> file_groups(const gchar* const* mimes) {
+  FileGroup projects{"Ombrel projects", {}, {}};
+  FileGroup pictures{"Pictures", {}, {}};
+  FileGroup others{"Supported files", {}, {}};
+  for (auto* m = mimes; m && *m; ++m) {
+    const std::string_view mime(*m);
+    if (mime == "application/x-ombrel-project") {
+      projects.mimes.emplace_back(mime);
+      projects.patterns.emplace_back("*.brv");  // before `make install` registers the type
+    } else if (mime.substr(0, 6) == "image/") {
+      pictures.mimes.emplace_back(mime);
+    } else {
+      others.mimes.emplace_back(mime);
+    }
+  }
+  std::vector<FileGroup> groups;
+  for (auto* g : {&projects, &pictures, &others}) {
+    if (!g->mimes.empty()) groups.push_back(std::move(*g));
+  }
+  return groups;
+}
+
+GtkFileFilter* make_filter(const std::string& name, const std::vector<const FileGroup*>& groups) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, name.c_str());
+  for (const auto* g : groups) {
+    for (const auto& m : g->mimes) gtk_file_filter_add_mime_type(filter, m.c_str());
+    for (const auto& p : g->patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+  }
+  return filter;
+}
+
+gboolean run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
+  const auto groups = file_groups(webkit_file_chooser_request_get_mime_types(request));
+  if (groups.empty()) return FALSE;  // no types named: WebKit's chooser lists everything
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
+                                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                  "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, webkit_file_chooser_request_get_select_multiple(request));
+  std::vector<const FileGroup*> all;
+  for (const auto& g : groups) all.push_back(&g);
+  if (groups.size() > 1) {
+    std::string name;
+    for (const auto& g : groups) name += (name.empty() ? "" : " and ") + std::string(g.name);
+    gtk_file_chooser_add_filter(chooser, make_filter(name, all));
+  }
+  for (const auto& g : groups) gtk_file_chooser_add_filter(chooser, make_filter(g.name, {&g}));
+  g_object_ref(request);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                     auto* req = static_cast<WebKitFileChooserRequest*>(data);
+                     GSList* names = response == GTK_RESPONSE_ACCEPT
+                                         ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d))
+                                         : nullptr;
+                     if (names) {
+                       std::vector<const gchar*> files;
+                       for (GSList* n = names; n; n = n->next) files.push_back(static_cast<const gchar*>(n->data));
+                       files.push_back(nullptr);
+                       webkit_file_chooser_request_select_files(req, files.data());
+                       g_slist_free_full(names, g_free);
+                     } else {
+                       webkit_file_chooser_request_cancel(req);
+                     }
+                     g_object_unref(req);
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   request);
+  gtk_widget_show_all(dialog);
+  return TRUE;
+}
+
+// Desktop tests and benchmarks drive the page through a script file: on
+// SIGUSR1 its text runs in the page as the body of an async function, and
+// the value it resolves to (as JSON) or its error goes to standard output.
+void script_done(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
+    g_print("ombrel: script failed %s\n", error ? error->message : "?");
+    if (error) g_error_free(error);
+  } else {
+    char* json = jsc_value_to_json(value, 0);
+    g_print("ombrel: script result %s\n", json ? json : "null");
+    g_free(json);
+    g_object_unref(value);
+  }
+  fflush(stdout);
+}
+
+void run_test_script(WebKitWebView* view) {
+  const char* path = std::getenv("OMBREL_TEST_SCRIPT");
+  gchar* body = nullptr;
+  if (!path || !g_file_get_contents(path, &body, nullptr, nullptr)) {
+    g_print("ombrel: script failed cannot read OMBREL_TEST_SCRIPT\n");
+    fflush(stdout);
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, script_done,
+                                                 nullptr);
+  g_free(body);
+}
+
 class GtkShell final : public WindowShell {
  public:
   GtkShell() = default;
@@ -153,7 +274,24 @@ class GtkShell final : public WindowShell {
       g_signal_connect(view_, "load-changed", G_CALLBACK(report_load), nullptr);
       g_signal_connect(view_, "load-failed", G_CALLBACK(report_load_failure), nullptr);
     }
-    // File inputs of the page use WebKit's own handler, the GTK file chooser.
+    g_signal_connect(view_, "context-menu", G_CALLBACK(filter_context_menu), nullptr);
+    g_signal_connect(view_, "run-file-chooser", G_CALLBACK(run_file_chooser), nullptr);
+    // The desktop's keys come before the page's: Ctrl+Q closes the window
+    // (through the close handshake), and the page is never reloaded by
+    // F5 or Ctrl+R, which would drop the painting.
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer self) -> gboolean {
+                       auto* shell = static_cast<GtkShell*>(self);
+                       const guint mods = key->state & gtk_accelerator_get_default_mod_mask();
+                       const guint k = gdk_keyval_to_lower(key->keyval);
+                       const bool ctrl = (mods & ~GDK_SHIFT_MASK) == GDK_CONTROL_MASK;
+                       if (ctrl && k == GDK_KEY_q && mods == GDK_CONTROL_MASK) {
+                         if (shell->window_) gtk_window_close(shell->window_);
+                         return TRUE;
+                       }
+                       if ((ctrl && k == GDK_KEY_r) || key->keyval == GDK_KEY_F5) return TRUE;
+                       return FALSE;
+                     }),
+                     this);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                        auto* shell = static_cast<GtkShell*>(self);
@@ -166,18 +304,25 @@ class GtkShell final : public WindowShell {
                        shell->window_ = nullptr;
                        shell->view_ = nullptr;
                        shell->window_alive_ = false;
+                       shell->busy_dialog_ = nullptr;  // went with its parent
                        gtk_main_quit();
                      }),
                      this);
     // Desktop tests may load a page of their own (to keep the page's close
     // handling out of the way, or to start downloads and windows), and with
-    // the hooks on SIGUSR2 asks to close the window as its close button does.
+    // the hooks on SIGUSR2 asks to close the window as its close button does
+    // and on SIGUSR1 runs the script named by OMBREL_TEST_SCRIPT in the page.
     const char* test_page = env_on("OMBREL_TEST_HOOKS") ? std::getenv("OMBREL_TEST_PAGE_URL") : nullptr;
     webkit_web_view_load_uri(view_, test_page && *test_page ? test_page : options.url.c_str());
     if (env_on("OMBREL_TEST_HOOKS")) {
       g_unix_signal_add(SIGUSR2, +[](gpointer self) -> gboolean {
         auto* shell = static_cast<GtkShell*>(self);
         if (shell->window_) gtk_window_close(shell->window_);
+        return G_SOURCE_CONTINUE;
+      }, this);
+      g_unix_signal_add(SIGUSR1, +[](gpointer self) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(self);
+        if (shell->view_) run_test_script(shell->view_);
         return G_SOURCE_CONTINUE;
       }, this);
     }
@@ -226,7 +371,49 @@ class GtkShell final : public WindowShell {
 
   bool has_window() const override { return window_alive_; }
 
+  void ask_still_busy(std::function<void(bool close)> on_answer) override {
+    run_on_gtk_thread([this, on_answer = std::move(on_answer)]() mutable {
+      if (!window_) return;
+      if (busy_dialog_) gtk_widget_destroy(busy_dialog_);
+      busy_answer_ = std::move(on_answer);
+      busy_dialog_ = gtk_message_dialog_new(window_, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                            GTK_BUTTONS_NONE, "Ombrel is still busy.");
+      gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(busy_dialog_),
+                                               "It may be saving your painting. Closing now loses what is not "
+                                               "saved yet.");
+      gtk_window_set_title(GTK_WINDOW(busy_dialog_), "Close Ombrel");
+      gtk_dialog_add_buttons(GTK_DIALOG(busy_dialog_), "_Close without saving", kBusyClose, "_Wait", kBusyWait,
+                             nullptr);
+      gtk_dialog_set_default_response(GTK_DIALOG(busy_dialog_), kBusyWait);
+      g_signal_connect(busy_dialog_, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer self) {
+                         auto* shell = static_cast<GtkShell*>(self);
+                         auto answer = std::move(shell->busy_answer_);
+                         shell->busy_answer_ = nullptr;
+                         shell->busy_dialog_ = nullptr;
+                         gtk_widget_destroy(GTK_WIDGET(dialog));
+                         // Escape or the dialog's own close button means wait.
+                         if (answer) answer(response == kBusyClose);
+                       }),
+                       this);
+      gtk_widget_show_all(busy_dialog_);
+    });
+  }
+
+  void dismiss_still_busy() override {
+    run_on_gtk_thread([this] {
+      if (!busy_dialog_) return;
+      GtkWidget* dialog = busy_dialog_;
+      busy_dialog_ = nullptr;
+      busy_answer_ = nullptr;
+      gtk_widget_destroy(dialog);
+    });
+  }
+
  private:
+  static constexpr gint kBusyClose = 1;
+  static constexpr gint kBusyWait = 2;
+  GtkWidget* busy_dialog_ = nullptr;
+  std::function<void(bool)> busy_answer_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::atomic<bool> window_alive_{false};

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
@@ -58,6 +62,51 @@ std::error_code start_detached(const std::string& program, const std::vector<std
   return {};
 }
 
-std::error_code show_folder(const fs::path& folder) { return start_detached("xdg-open", {folder.string()}); }
+namespace {
+
+// xdg-open's exit codes as messages an artist can act on.
+class OpenerCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "xdg-open"; }
+  std::string message(int code) const override {
+    if (code == 127) return "xdg-open is not installed, so no file manager can be opened";
+    if (code == 3) return "no file manager is set up for folders (xdg-open found no program to use)";
+    return "the file manager could not be opened (xdg-open ended with code " + std::to_string(code) + ")";
+  }
+};
+
+const std::error_category& opener_category() {
+  static const OpenerCategory category;
+  return category;
+}
+
+}  // namespace
+
+std::error_code show_folder(const fs::path& folder) {
+  const fs::path exe = find_on_path("xdg-open");
+  if (exe.empty()) return {127, opener_category()};
+  std::string arg = folder.string();
+  std::string name = "xdg-open";
+  char* argv[] = {name.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) return {rc, std::generic_category()};
+  // xdg-open ends soon after it handed the folder to a file manager, or
+  // with a code when it could not; one still running after a while is
+  // taken as working and reaped in the background.
+  auto status = std::make_shared<std::promise<int>>();
+  auto ended = status->get_future();
+  std::thread([pid, status] {
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    status->set_value(WIFEXITED(st) ? WEXITSTATUS(st) : 4);
+  }).detach();
+  if (ended.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};
+  const int code = ended.get();
+  return code == 0 ? std::error_code{} : std::error_code{code, opener_category()};
+}
+
+std::string file_manager_label() { return "file manager"; }
 
 }  // namespace ombrel::platform

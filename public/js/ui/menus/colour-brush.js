@@ -75,7 +75,7 @@ export function brushMenu() {
     { label: 'New brush (copy of this one)', action: newBrush },
     { label: 'Delete this brush', disabled: paint.brushes.length < 2, action: deleteBrush },
     '-',
-    { label: 'Import brushes…', action: async () => importBrushes(await pickFile('.json')) },
+    { label: 'Import brushes…', action: async () => importBrushes(await pickFile('.json,application/json')) },
     { label: 'Export all brushes…', action: exportBrushes },
     { label: 'Reset to the built-in brushes', action: resetBrushes },
     '-',

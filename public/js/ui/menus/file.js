@@ -62,6 +62,6 @@ export function fileMenu(showShortcuts) {
     { label: 'Pen pressure…', disabled: true },
     { label: 'Keyboard shortcuts…', action: showShortcuts },
     '-',
-    { label: 'Close (back to the gallery)', action: backToGallery },
+    { label: 'Close (back to the gallery)', key: 'Ctrl+W', action: backToGallery },
   ];
 }

@@ -1,0 +1,117 @@
+// The sliced PNG encoder: files that an independent reader (node's zlib and
+// CRC) takes back to the same pixels, and the thread given back between
+// strips.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { inflateSync, crc32 } from 'node:zlib';
+import { encodePNG, timeSlicer } from '../../public/js/core/png-encode.js';
+
+// Deterministic pseudo-random bytes (xorshift), so failures repeat.
+function noise(n, seed = 11) {
+  const out = new Uint8Array(n);
+  let x = seed;
+  for (let i = 0; i < n; i++) {
+    x ^= x << 13; x ^= x >>> 17; x ^= x << 5;
+    out[i] = x & 255;
+  }
+  return out;
+}
+
+// Reads a PNG back: checks signature and every chunk's CRC, then inflates
+// the image data and undoes each row's filter (None, Sub, Up).
+function readPNG(bytes) {
+  const b = Buffer.from(bytes);
+  assert.deepEqual([...b.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
+  let at = 8;
+  let width = 0, height = 0;
+  const idat = [];
+  const types = [];
+  while (at < b.length) {
+    const len = b.readUInt32BE(at);
+    const type = b.toString('latin1', at + 4, at + 8);
+    const data = b.subarray(at + 8, at + 8 + len);
+    assert.equal(b.readUInt32BE(at + 8 + len), crc32(b.subarray(at + 4, at + 8 + len)), `CRC of ${type}`);
+    types.push(type);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      assert.deepEqual([...data.subarray(8)], [8, 6, 0, 0, 0]);
+    }
+    if (type === 'IDAT') idat.push(data);
+    at += 12 + len;
+  }
+  assert.deepEqual(types.filter((t) => t !== 'IDAT'), ['IHDR', 'IEND']);
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * 4;
+  const out = new Uint8Array(stride * height);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; i++) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const left = i >= 4 ? out[y * stride + i - 4] : 0;
+      const up = y > 0 ? out[(y - 1) * stride + i] : 0;
+      out[y * stride + i] = (v + (f === 1 ? left : f === 2 ? up : 0)) & 255;
+    }
+  }
+  return { width, height, rgba: out };
+}
+
+const noPause = async () => {};
+
+test('encoded pictures read back to the same pixels', async () => {
+  const cases = [
+    { name: 'one pixel', w: 1, h: 1 },
+    { name: 'one row', w: 37, h: 1 },
+    { name: 'one column', w: 1, h: 53 },
+    // more rows than one strip
+    { name: 'several strips', w: 700, h: 900 },
+  ];
+  for (const c of cases) {
+    const pixels = noise(c.w * c.h * 4, c.w + c.h);
+    const read = (y, rows) => pixels.slice(y * c.w * 4, (y + rows) * c.w * 4);
+    const png = await encodePNG(c.w, c.h, read, { pause: noPause });
+    const back = readPNG(png);
+    assert.equal(back.width, c.w, c.name);
+    assert.equal(back.height, c.h, c.name);
+    assert.deepEqual(back.rgba, pixels, c.name);
+  }
+});
+
+test('rows are read in strips with the thread given back between them, and async readers work', async () => {
+  const w = 1024, h = 1000;
+  const reads = [];
+  let pauses = 0;
+  const png = await encodePNG(
+    w,
+    h,
+    async (y, rows) => {
+      reads.push([y, rows]);
+      return new Uint8Array(w * rows * 4).fill(y & 255);
+    },
+    { pause: async () => { pauses++; } },
+  );
+  assert.ok(reads.length > 1, 'one read for the whole picture');
+  assert.equal(reads.reduce((n, [, r]) => n + r, 0), h);
+  assert.ok(reads.every(([y], i) => i === 0 || y === reads[i - 1][0] + reads[i - 1][1]), 'strips in order, no gaps');
+  assert.ok(pauses >= reads.length);
+  assert.equal(readPNG(png).rgba[(h - 1) * w * 4], reads.at(-1)[0] & 255);
+});
+
+test('a failing reader fails the encoding', async () => {
+  await assert.rejects(
+    encodePNG(10, 10, () => { throw new Error('gone'); }, { pause: noPause }),
+    /gone/,
+  );
+});
+
+test('the slicer pauses only once its budget of work is spent', async () => {
+  let clock = 0;
+  let pauses = 0;
+  const slice = timeSlicer(25, () => clock, async () => { pauses++; });
+  for (const [t, expected] of [[10, 0], [24, 0], [25, 1], [40, 1], [51, 2]]) {
+    clock = t;
+    await slice();
+    assert.equal(pauses, expected, `at ${t} ms`);
+  }
+});
+
