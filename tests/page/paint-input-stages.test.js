@@ -4,7 +4,7 @@ import { pointerPressure, PressPressure } from '../../public/js/paint/pressure.j
 import { snapPoint, dragAngle } from '../../public/js/paint/snap.js';
 import { smoothFactor, smoothToward, catchUpPoints, stabLevelOf } from '../../public/js/paint/stabilizer.js';
 import { arcPoints } from '../../public/js/paint/circle-walk.js';
-import { decideQuickShape, shapePoints, shapeMessage } from '../../public/js/paint/quick-shape.js';
+import { decideQuickShape, shapePoints, shapeMessage, holdStep, HOLD_MS } from '../../public/js/paint/quick-shape.js';
 import { symmetricPoints, radialCount } from '../../public/js/paint/symmetry.js';
 import { retaperPoints, taperLength, retaperPreset } from '../../public/js/paint/retaper.js';
 
@@ -188,6 +188,18 @@ test('quick shape decision', () => {
   assert.equal(ep.length, 161);
   assert.ok(nearPt(ep[0], ep[160], 1e-9));
   assert.deepEqual(shapePoints(l).map((p) => [p.x, p.y, p.pr]), [[0, 0, 0.5], [100, 0, 0.5]]);
+});
+
+test('a held-still pen is judged by the times of its moves, not by when the page takes them in', () => {
+  const anchor = { x: 100, y: 100, t: 1000 };
+  const cases = [
+    // moves queued behind a busy page arrive late but carry their own times
+    [{ x: 100, y: 140, t: 1100 }, 1, 'moved', 'a move made right after the anchor'],
+    [{ x: 103, y: 100, t: 1000 + HOLD_MS - 1 }, 1, 'waiting', 'within the slop, not long enough'],
+    [{ x: 103, y: 100, t: 1000 + HOLD_MS }, 1, 'held', 'within the slop for the whole wait'],
+    [{ x: 103, y: 100, t: 1000 + HOLD_MS }, 4, 'moved', 'the slop is in screen pixels'],
+  ];
+  for (const [p, scale, want, why] of cases) assert.equal(holdStep(anchor, p, scale, 6), want, why);
 });
 
 test('symmetric points for every mode', () => {

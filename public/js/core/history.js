@@ -253,7 +253,7 @@ export function docOp(deep, fn) {
 // selection clip covers the selection's soft edge differently from the same
 // drawing under the selection clip alone (a stroke's live preview). If fn
 // throws, the layer gets its pixels back and nothing is recorded.
-export function pxOp(layer, fn, rect = null, { clip = true } = {}) {
+export function pxOp(layer, fn, rect = null, { clip = true, fresh } = {}) {
   const c = cv(layer);
   if (!state.doc || !c) return null;
   const ctx = ctxOf(c);
@@ -275,7 +275,9 @@ export function pxOp(layer, fn, rect = null, { clip = true } = {}) {
   ctx.restore();
   const tiles = r ? diffTiles(before.data, ctx.getImageData(r.x, r.y, r.w, r.h).data, r.w, r.h, r) : [];
   const e = pushHist({ t: 'px', id: layer.id, bw: c.width, bh: c.height, aw: c.width, ah: c.height, tiles, whole: null });
-  requestRender();
+  // Only the edited box of the picture changed; a caller whose live preview
+  // already shows part of it names the rest (`fresh`, null for nothing).
+  requestRender(fresh !== undefined ? fresh || { x: 0, y: 0, w: 0, h: 0 } : r || { x: 0, y: 0, w: 0, h: 0 });
   emit('pixels');
   return e;
 }

@@ -8,9 +8,9 @@ import { Stroke, mirrorPoints, noMirror } from './brush-engine.js';
 import { snapPoint } from './snap.js';
 import { smoothFactor, smoothToward, catchUpPoints } from './stabilizer.js';
 import { arcPoints } from './circle-walk.js';
-import { decideQuickShape, shapePoints, shapeMessage, HOLD_MS } from './quick-shape.js';
+import { decideQuickShape, shapePoints, shapeMessage, holdStep, HOLD_MS, LATE_MS } from './quick-shape.js';
 import { retaperPoints, retaperPreset } from './retaper.js';
-import { requestRender } from '../core/render.js';
+import { requestPreviewRender } from '../core/render.js';
 import { toast } from '../core/toast.js';
 
 // Screen pixels the pen may drift before the hold timer starts again.
@@ -97,7 +97,7 @@ export function beginFreehand(p, o) {
     stopHold(st);
     clearTarget(st);
   };
-  requestRender();
+  requestPreviewRender();
   return st;
 }
 
@@ -121,13 +121,24 @@ export function freehandMove(st, p) {
     updateQuickShape(st, p);
     return;
   }
-  if (st.anchor && Math.hypot(p.x - st.anchor.x, p.y - st.anchor.y) * view.scale > HOLD_SLOP) armHold(st, p);
+  if (st.anchor) {
+    const step = holdStep(st.anchor, { x: p.x, y: p.y, t: pointTime(p) }, view.scale, HOLD_SLOP);
+    if (step === 'moved') armHold(st, p);
+    else if (step === 'held' && paint.quickShape) {
+      startQuickShape(st);
+      if (st.qs) {
+        stopHold(st);
+        return;
+      }
+      armHold(st, p); // too short for a shape: the wait starts again
+    }
+  }
   const q = applySnap(p, st.start, st);
   const k = smoothFactor(st.stab, paint.snap);
   smoothToward(st.smooth, q, k);
   st.last = { x: q.x, y: q.y, pr: q.pr };
   addAlong(st, { x: st.smooth.x, y: st.smooth.y, pr: st.smooth.pr });
-  requestRender();
+  requestPreviewRender();
 }
 
 // The first half of a freehand release: catch-up to where the pen lifted, thin ends, last end.
@@ -149,7 +160,7 @@ export function retaper(st) {
   clearTarget(st);
   const s = newStroke(st, retaperPreset(st.preset));
   for (const q of retaperPoints(st.raw, st.size)) s.add(q);
-  requestRender();
+  requestPreviewRender();
 }
 
 // Stops the hold timer of a stroke.
@@ -158,15 +169,30 @@ export function stopHold(st) {
   st.holdTimer = 0;
 }
 
-// Starts the 600 ms hold-still timer at p (when the toolbar's "Shape" is ticked).
+// When an input point happened (points without a time: now).
+function pointTime(p) {
+  return Number.isFinite(p.t) ? p.t : performance.now();
+}
+
+// Starts the 600 ms wait for a held-still pen at p (when the toolbar's
+// "Shape" is ticked). The moves themselves decide by their times; the timer
+// covers a pen that holds still and sends nothing, and when it fires late
+// (the page was busy) it first lets the moves queued meanwhile come in.
 export function armHold(st, p) {
   stopHold(st);
-  st.anchor = { x: p.x, y: p.y };
+  st.anchor = { x: p.x, y: p.y, t: pointTime(p) };
   if (!paint.quickShape) return;
+  waitForHold(st, HOLD_MS);
+}
+
+function waitForHold(st, ms) {
+  const due = performance.now() + ms;
   st.holdTimer = setTimeout(() => {
     st.holdTimer = 0;
-    if (state.busyStroke && state.toolState === st && !st.qs) startQuickShape(st);
-  }, HOLD_MS);
+    if (!state.busyStroke || state.toolState !== st || st.qs) return;
+    if (performance.now() - due > LATE_MS) waitForHold(st, LATE_MS);
+    else startQuickShape(st);
+  }, ms);
 }
 
 // Turns the stroke into a line or an ellipse when it is long enough.
@@ -192,5 +218,5 @@ export function redrawQuickShape(st) {
   s.n = 99;
   st.raw = shapePoints(st.qs);
   for (const q of st.raw) s.add(q);
-  requestRender();
+  requestPreviewRender();
 }

@@ -18,18 +18,20 @@ function viewport() {
   return globalThis.document.getElementById('viewport');
 }
 
-// The input point of a pointer event: document x, y, pressure 0..1 and viewport screen sx, sy.
+// The input point of a pointer event: document x, y, pressure 0..1, viewport
+// screen sx, sy and the event's time t.
 export function evPoint(e) {
   const s = vpPoint(e.clientX, e.clientY);
   const d = screenToDoc(s.x, s.y);
-  return { x: d.x, y: d.y, pr: pointerPressure(e.pointerType, e.pressure, prefs.pressureGamma), sx: s.x, sy: s.y };
+  return { x: d.x, y: d.y, pr: pointerPressure(e.pointerType, e.pressure, prefs.pressureGamma), sx: s.x, sy: s.y, t: eventTime(e) };
 }
 
-// The position of a pointer event: document x, y and viewport screen sx, sy (no pressure).
+// The position of a pointer event: document x, y, viewport screen sx, sy
+// and the event's time t (no pressure).
 function eventPlace(e) {
   const s = vpPoint(e.clientX, e.clientY);
   const d = screenToDoc(s.x, s.y);
-  return { x: d.x, y: d.y, sx: s.x, sy: s.y };
+  return { x: d.x, y: d.y, sx: s.x, sy: s.y, t: eventTime(e) };
 }
 
 // The press in progress: the routing alone writes it. state.busyStroke is

@@ -87,15 +87,20 @@ export function moveLayerStroke(st, p) {
 export function endLayerStroke(st) {
   if (!st.stroke) return;
   freehandRelease(st);
-  if (state.livePreview && state.livePreview.id === st.layer.id) state.livePreview = null;
+  // The screen shows the preview up to its last frame: the commit lays the
+  // very same pixels, so only what changed since then is redrawn.
+  const lp = state.livePreview;
+  const shownPreview = lp && lp.id === st.layer.id;
+  const fresh = shownPreview ? takeDirty(st) : undefined;
+  if (shownPreview) state.livePreview = null;
   const box = strokeBox(st);
   const opacity = ts().opacity;
   // layStroke keeps to the box itself, so the commit clips exactly as the preview did
-  if (box) pxOp(st.layer, (ctx) => layStroke(ctx, st, opacity), box, { clip: false });
+  if (box) pxOp(st.layer, (ctx) => layStroke(ctx, st, opacity), box, { clip: false, fresh });
   stopHold(st);
   const ctx = strokeCtx();
   ctx.clearRect(0, 0, work.strokeCanvas.width, work.strokeCanvas.height);
-  requestRender();
+  if (!box) requestRender();
 }
 
 // The tool object of a layer-painting freehand tool.

@@ -7,6 +7,21 @@ export const MIN_SCREEN_LENGTH = 30;
 // Points on an ellipse's outline (its first point repeated at the end).
 export const ELLIPSE_STEPS = 160;
 
+// A hold timer that fires this much after its time ran behind a busy page:
+// the moves queued meanwhile are taken in before the stroke is judged.
+export const LATE_MS = 50;
+
+// What an input point means for the wait for a held-still pen, judged by
+// the events' own times (a busy page takes in late moves all at once):
+// "moved" when it left the anchor by more than `slop` screen pixels (the
+// wait starts again there), "held" when the pen stayed put for HOLD_MS,
+// else "waiting". anchor and p are {x, y, t}; scale is screen px per
+// document px.
+export function holdStep(anchor, p, scale, slop) {
+  if (Math.hypot(p.x - anchor.x, p.y - anchor.y) * scale > slop) return 'moved';
+  return p.t - anchor.t >= HOLD_MS ? 'held' : 'waiting';
+}
+
 // Path length of a list of points (document pixels).
 export function pathLength(pts) {
   let len = 0;

@@ -5,6 +5,7 @@ import { state, work } from '../state.js';
 import { on } from '../core/signals.js';
 import { screenToDoc, anchorView, applyView, vpCenter, zoomCenter, fitView, rotateView, flipView } from '../core/view.js';
 import { symbolSVG } from '../core/icons.js';
+import { CANVAS_OPTS } from '../core/canvas.js';
 
 // Pixel grid of the navigator canvas.
 export const NAV_W = 520;
@@ -40,7 +41,10 @@ export function scheduleNav() {
   if (state.navTimer) return;
   state.navTimer = setTimeout(() => {
     state.navTimer = 0;
-    drawNav();
+    // Shrinking the whole picture costs a stroke its frames: the navigator
+    // catches up once the press ends.
+    if (state.busyStroke) scheduleNav();
+    else drawNav();
   }, NAV_DELAY);
 }
 
@@ -125,6 +129,7 @@ export function buildNavigator() {
     row.append(btn);
   }
   const c = d.createElement('canvas');
+  c.getContext('2d', CANVAS_OPTS); // the same kind of canvas as the view it shows
   c.id = 'navCanvas';
   c.width = NAV_W;
   c.height = NAV_H;
