@@ -1,6 +1,6 @@
 // The Edit and Layer menus.
 import { state, hist } from '../../state.js';
-import { transformActive, undoOrDiscard, redoUnlessTransforming } from '../../paint/transform.js';
+import { transformActive, undoOrDiscard, redoUnlessTransforming, commitTransform } from '../../paint/transform.js';
 import { active } from '../../core/document.js';
 import {
   addLayer, duplicateLayer, mergeDown, deleteLayer, clearLayer, moveLayer, setLayerProps, setClip,
@@ -12,6 +12,7 @@ import { setTool } from '../tools-panel.js';
 import { pasteClip } from '../clipboard.js';
 import { copySel, cutSel } from '../../features/picture-layer.js';
 import { cropToSel, rotateCanvas, flipCanvas } from '../../features/doc-size.js';
+import { layerFromSel, mergeVisible, fillLayer, clearOutside, alignLayer } from '../../features/layer-commands.js';
 import { imageSizeDialog, canvasSizeDialog, canvasExpandDialog } from '../size-dialogs.js';
 
 // The Edit menu's entries.
@@ -40,8 +41,10 @@ export function editMenu() {
 }
 
 // Turns or flips the active layer about the canvas centre as one recorded
-// change; refused with the usual message on a locked or hidden layer.
+// change; refused with the usual message on a locked or hidden layer. A free
+// transform in progress is applied first, so the turn works on what shows.
 export function turnActiveLayer(transform) {
+  commitTransform();
   if (!needEditable()) return;
   transformLayer(active(), transform);
 }
@@ -50,6 +53,11 @@ export function turnActiveLayer(transform) {
 function toggleProp(name) {
   const layer = active();
   if (layer) setLayerProps(state.doc.active, { [name]: !layer[name] });
+}
+
+// Merges every layer into one once the artist agrees.
+function mergeAllAsked() {
+  if (globalThis.confirm('Merge every layer into one?')) mergeVisible(true);
 }
 
 // The Layer menu's entries.
@@ -61,12 +69,12 @@ export function layerMenu() {
   return [
     { label: 'Add layer', key: 'Ctrl+Shift+N', disabled: noDoc, action: () => addLayer() },
     { label: 'Duplicate', key: 'Ctrl+J', disabled: noDoc, action: duplicateLayer },
-    { label: 'New layer from selection (copy)', disabled: true },
-    { label: 'New layer from selection (cut)', disabled: true },
+    { label: 'New layer from selection (copy)', disabled: !state.sel, action: () => layerFromSel(false) },
+    { label: 'New layer from selection (cut)', disabled: !state.sel, action: () => layerFromSel(true) },
     '-',
     { label: 'Merge down', key: 'Ctrl+E', disabled: bottom, action: mergeDown },
-    { label: 'Merge visible layers', disabled: true },
-    { label: 'Merge all (flatten)', disabled: true },
+    { label: 'Merge visible layers', disabled: noDoc, action: () => mergeVisible(false) },
+    { label: 'Merge all (flatten)', disabled: noDoc, action: mergeAllAsked },
     { label: 'Delete', key: 'Ctrl+Shift+Delete', disabled: noDoc, action: deleteLayer },
     '-',
     { label: 'Properties…', disabled: noDoc, action: () => openLayerProps() },
@@ -74,9 +82,9 @@ export function layerMenu() {
     { label: 'Clipping', disabled: bottom, check: !!layer?.clip, action: () => setClip(!active()?.clip) },
     { label: 'Lock', disabled: noDoc, check: !!layer?.lock, action: () => toggleProp('lock') },
     '-',
-    { label: 'Fill with colour', key: 'Insert', disabled: true },
+    { label: 'Fill with colour', key: 'Insert', disabled: noDoc, action: fillLayer },
     { label: 'Clear', key: 'Delete', disabled: noDoc, action: clearLayer },
-    { label: 'Clear outside the selection', key: 'Shift+Delete', disabled: true },
+    { label: 'Clear outside the selection', key: 'Shift+Delete', disabled: !state.sel, action: clearOutside },
     '-',
     {
       label: 'Rotate',
@@ -102,8 +110,12 @@ export function layerMenu() {
     },
     {
       label: 'Alignment',
-      disabled: true,
-      sub: ['Centre on the canvas', 'Centre left-right', 'Centre top-bottom'].map((label) => ({ label, disabled: true })),
+      disabled: noDoc,
+      sub: [
+        { label: 'Centre on the canvas', action: () => alignLayer(true, true) },
+        { label: 'Centre left-right', action: () => alignLayer(true, false) },
+        { label: 'Centre top-bottom', action: () => alignLayer(false, true) },
+      ],
     },
   ];
 }
