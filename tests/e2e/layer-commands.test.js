@@ -191,3 +191,25 @@ project('Centre', [L('dot')], 0, [100, 60]);
     assert.deepEqual(await layerPixel(page, 0, c.box.x, c.box.y), RED, 'moved, not resampled');
   });
 });
+
+s.test('a free transform in progress is applied before centring, as its own undo step', async (page) => {
+  await open(page, 'Centre');
+  const undo0 = (await docState(page)).undo;
+  await chooseTool(page, 'operation');
+  await page.waitForFunction(() => !!window.__ombrel.state.state.tf);
+  await menuPath(page, 'Layer', 'Alignment', 'Centre top-bottom');
+  await undoCount(page, undo0 + 2);
+  assert.equal(await readState(page, (o) => o.state.state.tf), null, 'the transform is applied');
+  const px = await layerPixels(page, 0);
+  assert.deepEqual(contentBBox(px.data, px.width, px.height), { x: 0, y: 25, w: 11, h: 10 });
+});
+
+s.test('without a selection its entries are disabled', async (page) => {
+  await open(page, 'Centre');
+  await page.click('#menubar [data-menu="Layer"]');
+  const off = await page.$$eval('.menu[data-level="0"] .mi.disabled .ml', (rows) => rows.map((r) => r.textContent));
+  for (const label of ['New layer from selection (copy)', 'New layer from selection (cut)', 'Clear outside the selection']) {
+    assert.ok(off.includes(label), `${label} is disabled`);
+  }
+  assert.ok(!off.includes('Fill with colour') && !off.includes('Merge visible layers'), 'the others are not');
+});
