@@ -2,11 +2,14 @@
 // show-only-active, live preview, the layer write rule and render coalescing.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
+import { menuPath, setField, readState } from './harness.js';
 
 const s = e2eSuite();
 
 // Builds a transparent document of 80 x 20 from layer descriptions, each
 // {props, fill: [[x, y, w, h, colour], ...]}, bottom first; `active` index.
+// Made through the handle: up to eight exact layers per test would take
+// hundreds of steps through the controls, and the compositing is the subject.
 function build(page, layers, active = 0) {
   return page.evaluate(([layers, active]) => {
     const { project: P, documentOps: D, state: S } = window.__ombrel;
@@ -82,7 +85,12 @@ s.test('a clipping layer moved to the bottom draws as an ordinary layer', async 
 s.test('onion skin fades neighbours by 0.3 and 0.15 on screen while flatten shows every layer fully', async (page) => {
   // eight layers, each an opaque black stripe of its own 10 px
   await build(page, Array.from({ length: 8 }, (_, i) => ({ fill: [[i * 10, 0, 10, 20, '#000000']] })), 5);
-  await page.evaluate(() => { const a = window.__ombrel.state.anim; a.onion = true; a.onionCount = 2; a.bg = true; });
+  await menuPath(page, 'Animation', 'Animation settings…');
+  await setField(page, '#f_count_n', 2);
+  await setField(page, '#f_bg', true);
+  await page.click('#fdOk');
+  await menuPath(page, 'Animation', 'Onion skin mode');
+  assert.deepEqual(await readState(page, (o) => [o.state.anim.onion, o.state.anim.onionCount, o.state.anim.bg]), [true, 2, true]);
   const points = Array.from({ length: 8 }, (_, i) => [i * 10 + 5, 10]);
   const got = await sample(page, points);
   const alphas = got.view.map((c) => c[3]);
@@ -99,7 +107,7 @@ s.test('show only active with an active clipping layer shows its base and whole 
     { props: { clip: true }, fill: [[20, 0, 20, 20, '#ffff00']] },
     { fill: [[60, 0, 20, 20, '#ff00ff']] },
   ], 3);
-  await page.evaluate(() => { window.__ombrel.state.prefs.onlyActive = true; });
+  await setField(page, '#onlyActive', true);
   const got = await sample(page, [[10, 10], [30, 10], [50, 10], [70, 10]]);
   assertColours(got.view, [[0, 255, 0, 255], [255, 255, 0, 255], [0, 0, 0, 0], [0, 0, 0, 0]], 'view');
   assertColours(got.flat, [[0, 255, 0, 255], [255, 255, 0, 255], [0, 0, 255, 255], [255, 0, 255, 255]], 'flatten');

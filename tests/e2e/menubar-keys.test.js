@@ -4,13 +4,13 @@
 // runs every enabled menu entry in a document.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { newDoc as newDocByDialog, studio, drag } from './harness.js';
+import { newDoc as newDocByDialog, studio, drag, chooseLayer, nextFrames } from './harness.js';
 
 const s = e2eSuite();
 
-// A 200 x 120 document: Background (white) and Layer 1 (id 2), Layer 1 active.
+// A 200 x 120 document through the New canvas dialog: Background (white) and Layer 1 (id 2), Layer 1 active.
 function newDoc(page) {
-  return page.evaluate(() => window.__ombrel.project.newDoc('Keys', 200, 120, '#ffffff'));
+  return newDocByDialog(page, { name: 'Keys', width: 200, height: 120, bg: '#ffffff' });
 }
 
 // The current tool id.
@@ -47,7 +47,7 @@ function barState(page) {
 s.test('Ctrl+E on the bottom layer does nothing and does not reach the web view', async (page) => {
   await newDoc(page);
   await watchKeys(page);
-  await page.evaluate(() => { window.__ombrel.state.state.doc.active = 0; });
+  await chooseLayer(page, 0);
   await page.keyboard.press('Control+e');
   const after = await page.evaluate(() => ({
     layers: window.__ombrel.state.state.doc.layers.length,
@@ -58,7 +58,7 @@ s.test('Ctrl+E on the bottom layer does nothing and does not reach the web view'
   assert.ok(!after.toast.includes('Nothing below'), 'a disabled shortcut is swallowed silently');
   assert.deepEqual(after.log.at(-1), ['e', true]);
   // On the upper layer the same key merges.
-  await page.evaluate(() => { window.__ombrel.state.state.doc.active = 1; });
+  await chooseLayer(page, 1);
   await page.keyboard.press('Control+e');
   assert.equal(await page.evaluate(() => window.__ombrel.state.state.doc.layers.length), 1);
 });
@@ -279,7 +279,7 @@ s.test('every enabled entry of every menu runs in a document without an error', 
     for (const [label, sub] of jobs) {
       await runEntry(page, menu, label, sub);
       ran += 1;
-      await page.waitForTimeout(30);
+      await nextFrames(page, 2);
       // Whatever the entry opened is closed again, and a left document is made anew.
       await page.evaluate(() => {
         for (const d of document.querySelectorAll('dialog[open]')) d.close('cancel');
