@@ -195,13 +195,15 @@ export async function chooseLayer(page, i) {
 }
 
 // Paints a rectangle [x, y, w, h] of the active layer (the whole layer when
-// rect is null) in one colour as a person does: a rectangle selection, a
-// click with Fill selection, then Deselect. Leaves the Fill selection tool on.
+// rect is null) in the colour hex (the main colour as it is when hex is
+// null) as a person does: a rectangle selection, a click with Fill
+// selection, then Deselect. Leaves the Fill selection tool on.
 export async function fillRect(page, at, hex, rect = null) {
-  await chooseColour(page, hex);
+  if (hex) await chooseColour(page, hex);
   if (rect) {
     const [x, y, w, h] = rect;
     await chooseTool(page, 'select');
+    await page.click('[data-opt="selMode"] button[data-value="rect"]');
     await drag(page, at, [x, y], [x + w, y + h]);
   }
   const entries = await readState(page, (o) => o.state.hist.undo.length);

@@ -10,20 +10,14 @@ import path from 'node:path';
 import { e2eSuite } from './helpers.js';
 import {
   studio, drag, readState, docState, layerPixels, layerPixel, menuPath, waitToast, alphaAt,
+  fillRect as fillWithTools,
 } from './harness.js';
 import { pngBytes } from './studio-input.js';
 
 const s = e2eSuite();
 
-// Draws a filled rectangle of the main colour with the Select and Fill selection tools, then deselects.
-async function fillRect(page, at, x, y, w, h) {
-  await page.keyboard.press('m');
-  await page.click('[data-opt="selMode"] button[data-value="rect"]');
-  await drag(page, at, [x, y], [x + w, y + h]);
-  await page.keyboard.press('n');
-  await page.mouse.click(at.x + x + w / 2, at.y + y + h / 2);
-  await page.keyboard.press('Control+d');
-}
+// Fills a rectangle with the main colour (Select, then Fill selection) and deselects.
+const fillRect = (page, at, x, y, w, h) => fillWithTools(page, at, null, [x, y, w, h]);
 
 // The region the transform in progress lifted, or null.
 const tfRegion = (page) => readState(page, (o) => o.state.state.tf?.region ?? null);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
 import {
   studio, chooseTool, drag, readState, docState, layerPixels, layerPixel, menuPath, waitToast, nextFrames,
+  fillRect as fillWithTools,
 } from './harness.js';
 
 const s = e2eSuite();
@@ -18,15 +19,8 @@ function tfState(page) {
   });
 }
 
-// Draws a filled rectangle of the main colour with the Select and Fill selection tools, then deselects.
-async function fillRect(page, at, x, y, w, h) {
-  await page.keyboard.press('m');
-  await page.click('[data-opt="selMode"] button[data-value="rect"]');
-  await drag(page, at, [x, y], [x + w, y + h]);
-  await page.keyboard.press('n');
-  await page.mouse.click(at.x + x + w / 2, at.y + y + h / 2);
-  await page.keyboard.press('Control+d');
-}
+// Fills a rectangle with the main colour (Select, then Fill selection) and deselects.
+const fillRect = (page, at, x, y, w, h) => fillWithTools(page, at, null, [x, y, w, h]);
 
 const INK = '27,35,48,255'; // the main colour at start, #1b2330
 const readout = (page) => page.locator('#tfReadout').textContent();

@@ -5,22 +5,15 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { GifReader } from 'omggif';
 import { encodeGIF, quantize, lzw, gifFrameBlock, joinGIF } from '../../public/js/features/gif.js';
+import { noise as noiseBytes } from './noise-bytes.js';
 
 // A frame from a list of [r, g, b, a] pixels.
 function frame(width, height, pixels) {
   return { width, height, data: Uint8Array.from(pixels.flat()) };
 }
 
-// Deterministic pseudo-random bytes (xorshift), so failures repeat.
-function noise(n, seed = 7) {
-  const out = new Uint8Array(n);
-  let x = seed;
-  for (let i = 0; i < n; i++) {
-    x ^= x << 13; x ^= x >>> 17; x ^= x << 5;
-    out[i] = x & 255;
-  }
-  return out;
-}
+// Fixed noise of this file's own seed.
+const noise = (n, seed = 7) => noiseBytes(n, seed);
 
 // Decodes every frame with omggif: [{indices, rgba, delay, disposal, transparent}].
 function decode(bytes) {

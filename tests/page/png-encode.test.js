@@ -5,17 +5,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { inflateSync, crc32 } from 'node:zlib';
 import { encodePNG, timeSlicer } from '../../public/js/core/png-encode.js';
+import { noise as noiseBytes } from './noise-bytes.js';
 
-// Deterministic pseudo-random bytes (xorshift), so failures repeat.
-function noise(n, seed = 11) {
-  const out = new Uint8Array(n);
-  let x = seed;
-  for (let i = 0; i < n; i++) {
-    x ^= x << 13; x ^= x >>> 17; x ^= x << 5;
-    out[i] = x & 255;
-  }
-  return out;
-}
+// Fixed noise of this file's own seed.
+const noise = (n, seed = 11) => noiseBytes(n, seed);
 
 // Reads a PNG back: checks signature and every chunk's CRC, then inflates
 // the image data and undoes each row's filter (None, Sub, Up).
