@@ -268,28 +268,21 @@ function unionBox(a, b) {
 const wanted = { whole: false, region: null, preview: false };
 
 // The part of the view a frame must redraw, or null for all of it. Only
-// a region is redrawn when the view holds a whole frame of this document
-// and (a) everything asked for names its region (a pixel edit commits
-// inside its box), or (b) a stroke's live preview goes on over unchanged
-// steps and history, when only the preview's fresh part changed.
-function frameRegion(plan) {
+// a region is redrawn when the view holds a whole frame of this document,
+// no stroke's live preview lasts (its frames came out a level or two off
+// the full composite along the stroke's rim) and everything asked for
+// names its region (a pixel edit commits inside its box).
+function frameRegion() {
   const shown = work.shown;
   const doc = state.doc;
   const lp = state.livePreview;
   if (!shown || shown.doc !== doc || shown.size !== `${doc.width}x${doc.height}`) return null;
-  // A preview without a fresh area, or another preview than the view shows,
-  // needs all; so does leaving a preview whose extent nobody knows.
-  if (lp && (!lp.dirty || (shown.preview !== lp && shown.preview !== null))) return null;
-  if (shown.preview && shown.preview !== lp && !shown.preview.dirty) return null;
-  let region = wanted.region;
+  if (lp || wanted.whole) return null;
+  // Leaving a preview whose extent nobody knows needs all.
+  if (shown.preview && !shown.preview.dirty) return null;
+  const region = wanted.region;
   // A preview that ended without naming what it left behind needs all.
-  if (wanted.preview && !lp && !region) return null;
-  if (wanted.whole) {
-    const now = frameMark(plan);
-    const unchanged = lp && now.steps === shown.steps && now.top === shown.top && now.depth === shown.depth;
-    if (!unchanged) return null;
-  }
-  if (lp) region = unionBox(region, lp.dirty());
+  if (wanted.preview && !region) return null;
   return region || { x: 0, y: 0, w: 0, h: 0 };
 }
 
@@ -302,7 +295,7 @@ function renderFrame() {
     return;
   }
   const plan = displayPlan(doc);
-  const region = frameRegion(plan);
+  const region = frameRegion();
   Object.assign(wanted, { whole: false, region: null, preview: false });
   if (!region) {
     render();

@@ -54,13 +54,15 @@ function unionBox(a, b) {
 export function takeDirty(st) {
   const b = unionBox(st.cleared, st.stroke ? st.stroke.takeFresh() : null);
   st.cleared = null;
-  return b ? pixelBox(b) : null;
+  // A stamp's smoothed rim reaches a pixel past its bounds; a frame that left
+  // it out would keep the rim as it was before the stamp.
+  return b ? pixelBox(b, 2) : null;
 }
 
-function pixelBox(b) {
-  const x = Math.floor(b.x0);
-  const y = Math.floor(b.y0);
-  return { x, y, w: Math.ceil(b.x1) - x, h: Math.ceil(b.y1) - y };
+function pixelBox(b, pad = 0) {
+  const x = Math.floor(b.x0) - pad;
+  const y = Math.floor(b.y0) - pad;
+  return { x, y, w: Math.ceil(b.x1) + pad - x, h: Math.ceil(b.y1) + pad - y };
 }
 
 // The document-pixel box every stamp of this press touched so far, or null.

@@ -209,7 +209,7 @@ void script_done(GObject* view, GAsyncResult* result, gpointer) {
     g_print("ombrel: script failed %s\n", error ? error->message : "?");
     if (error) g_error_free(error);
   } else {
-    char* json = jsc_value_to_json(value, 0);
+    char* json = jsc_value_to_string(value);
     g_print("ombrel: script result %s\n", json ? json : "null");
     g_free(json);
     g_object_unref(value);
@@ -225,8 +225,14 @@ void run_test_script(WebKitWebView* view) {
     fflush(stdout);
     return;
   }
-  webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, script_done,
+  // The script's value travels as JSON text made in the page: the web view
+  // cannot hand back every kind of value (it refuses some as "Unsupported
+  // result type"), but it always hands back a string.
+  gchar* wrapped = g_strconcat("const result = await (async () => {\n", body,
+                               "\n})();\nreturn JSON.stringify(result === undefined ? null : result);", nullptr);
+  webkit_web_view_call_async_javascript_function(view, wrapped, -1, nullptr, nullptr, nullptr, nullptr, script_done,
                                                  nullptr);
+  g_free(wrapped);
   g_free(body);
 }
 
