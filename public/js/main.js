@@ -23,6 +23,7 @@ import { bindKeyboard } from './ui/keyboard.js';
 import { bindPaste } from './ui/clipboard.js';
 import { initExportDialog } from './ui/export-dialog.js';
 import { initAnimation } from './features/animation.js';
+import { bindTextTool } from './ui/text-dialog.js';
 
 // The start-up sequence; runs once.
 export function boot() {
@@ -49,6 +50,8 @@ export function boot() {
   // Painting: the brush presets and the viewport's pointer routing.
   initBrushes();
   bindViewport();
+  // The Text tool's presses ask for the text in a dialog.
+  bindTextTool();
   // The overlay over the viewport: outlines, guides, cursor and the marching ants.
   startOverlay();
   // The tool pill, toolbar and panels around the canvas.

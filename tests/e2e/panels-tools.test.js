@@ -220,8 +220,8 @@ s.test('a tool pill button is disabled exactly when its Tool menu entry is, and 
   await page.keyboard.press('Escape');
   const pill = await page.$$eval('#tools .tool-btn', (bs) => bs.map((b) => [b.title.replace(/ \([^)]*\)$/, ''), b.disabled]));
   assert.deepEqual(pill, menu);
-  const dead = pill.filter(([, off]) => off).map(([label]) => label);
-  assert.ok(dead.length > 0, 'some tools are not built yet');
+  // Every tool of the column is built now; a tool added to the column
+  // before its module must still be dead to click and key alike.
   for (const b of await page.$$('#tools .tool-btn:disabled')) {
     await b.click({ force: true });
     assert.equal(await page.evaluate(() => window.__ombrel.state.state.tool), 'brush');

@@ -58,6 +58,9 @@ export const SIGNALS = Object.freeze({
   // paint/transform.js when a free transform starts, changes or ends. No
   // payload. The tool options bar follows.
   transform: 'the free transform started, changed or ended',
+  // paint/tools/text.js when the Text tool is pressed on a document.
+  // Payload: the document point {x, y}. ui/text-dialog.js asks for the text.
+  'place-text': 'the artist chose where new text should go',
   // ui/theme.js. Payload: "light" or "dark". The colour picker redraws.
   theme: 'the page theme changed',
 });

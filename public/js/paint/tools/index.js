@@ -17,6 +17,7 @@ import { shapeTool } from './shape.js';
 import { eyedropperTool } from './eyedropper.js';
 import { handTool } from './hand.js';
 import { transformTool } from './transform.js';
+import { textTool } from './text.js';
 
 export const TOOLS = {
   brush: brushTool,
@@ -34,6 +35,7 @@ export const TOOLS = {
   wand: wandTool,
   selpen: selPenTool,
   selerase: selEraseTool,
+  text: textTool,
   shape: shapeTool,
   eyedropper: eyedropperTool,
   hand: handTool,
