@@ -67,7 +67,13 @@ s.test('three lines at size 40 start 50 pixels apart, in the main colour, in a n
   const at = await studio(page, 300, 220, '#ffffff');
   await chooseColour(page, '#c81e1e');
   const before = await docState(page);
-  await placeText(page, at, [20, 30], { text: 'HH\nHH\nHH', size: 40 });
+  // typed into the text box, which has the focus, with Enter between the lines
+  await pressText(page, at, [20, 30]);
+  await page.waitForFunction(() => document.activeElement?.id === 'f_text');
+  await page.keyboard.type('HH\nHH\nHH');
+  await fillText(page, { size: 40 });
+  await page.click('#fdOk');
+  await page.waitForFunction(() => !document.getElementById('formDialog').open);
   const d = await docState(page);
   assert.deepEqual(d.layers.map((l) => l.name), withInserted(before, 'Text: HH'));
   assert.equal(d.active, before.active + 1);
@@ -109,25 +115,28 @@ s.test('smooth edges give soft alpha; without them only fully clear and fully so
   }
 });
 
-s.test('layer names from the first line; blank text adds nothing but is remembered', async (page) => {
+s.test('layer names from the first line; text off the canvas still adds its layer; blank text adds nothing but is remembered', async (page) => {
   const at = await studio(page, 200, 120, '#ffffff');
   const thirty = 'abcdefghijklmnopqrstuvwxyz0123';
   const cases = [
-    [thirty + '\nsecond', 'Text: ' + thirty.slice(0, 24)],
-    ['\nafter a break', 'Text: '],
-    ['  \n\t', null],
+    { text: thirty + '\nsecond', name: 'Text: ' + thirty.slice(0, 24) },
+    { text: '\nafter a break', name: 'Text: ' },
+    { text: 'far away', name: 'Text: far away', at: [-150, -90], empty: true },
+    { text: '  \n\t', name: null },
   ];
-  for (const [text, name] of cases) {
+  for (const c of cases) {
     const before = await docState(page);
-    await placeText(page, at, [10, 10], { text });
+    await placeText(page, at, c.at || [10, 10], { text: c.text });
     const d = await docState(page);
-    if (name === null) {
+    if (c.name === null) {
       assert.equal(d.layers.length, before.layers.length, 'blank text adds no layer');
       assert.equal(d.undo, before.undo, 'and no undo step');
-    } else {
-      assert.equal(d.layers[d.active].name, name, JSON.stringify(text));
-      assert.equal(d.undo, before.undo + 1);
+      continue;
     }
+    assert.equal(d.layers[d.active].name, c.name, JSON.stringify(c.text));
+    assert.equal(d.undo, before.undo + 1);
+    const ink = (await layerPixels(page)).data.some((v, i) => i % 4 === 3 && v > 0);
+    assert.equal(ink, !c.empty, `${JSON.stringify(c.text)} lands on the canvas: ${!c.empty}`);
   }
   await pressText(page, at, [10, 10]);
   assert.equal(await page.inputValue('#f_text'), '  \n\t');
@@ -169,10 +178,13 @@ s.test('the dialog previews on the active layer; Cancel leaves the picture, the 
   await page.click('#fdCancel');
 });
 
-s.test('undo takes the text layer away and makes the old layer active again; redo brings it back with its pixels', async (page) => {
+s.test('text over a locked layer: undo takes the text layer away and makes the old layer active again; redo brings it back with its pixels', async (page) => {
   const at = await studio(page, 200, 120, '#ffffff');
   await addLayer(page);
   await chooseLayer(page, 0);
+  // text never draws into the active layer, so a locked one does not stop it
+  await setField(page, '#layerLock', true);
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.layers[0].lock);
   const before = await docState(page);
   await placeText(page, at, [10, 10], { text: 'Undo me', size: 30 });
   const added = await docState(page);
