@@ -5,7 +5,7 @@ import { on } from '../core/signals.js';
 import { active } from '../core/document.js';
 import { requestRender } from '../core/render.js';
 import { toast } from '../core/toast.js';
-import { textPrefs, textCanvas, addText } from '../features/text.js';
+import { textPrefs, keepTextPrefs, textCanvas, addText } from '../features/text.js';
 import { FONTS, SIZE_MIN, SIZE_MAX } from '../features/text-layout.js';
 import { openForm } from './form-dialog.js';
 
@@ -30,8 +30,9 @@ function textFields() {
 
 // Opens the Text dialog for text placed at document point p.
 export function openTextDialog(p) {
+  const doc = state.doc;
   const target = active();
-  if (!state.doc || !target) return;
+  if (!doc || !target) return;
   openForm({
     title: 'Text',
     okLabel: 'Add text',
@@ -39,6 +40,7 @@ export function openTextDialog(p) {
     // The text is drawn over the target layer, so it shows in that layer's
     // place in the stack, with its opacity and blend mode.
     preview: (values) => {
+      if (state.doc !== doc) return;
       let raster;
       try {
         raster = textCanvas(values, p);
@@ -57,6 +59,13 @@ export function openTextDialog(p) {
     },
     ok: (values) => {
       dropPreview();
+      // A canvas opened meanwhile (a file handed over by the desktop) is not
+      // where the text was placed; the text is kept for the next click.
+      if (state.doc !== doc) {
+        keepTextPrefs(values);
+        toast("Couldn't add the text: another canvas was opened meanwhile", 5000);
+        return;
+      }
       try {
         addText(values, p);
       } catch (err) {
