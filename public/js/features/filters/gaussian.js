@@ -30,189 +30,214 @@ export function boxExtents(sigma) {
   return [[half, half - 1], [half - 1, half], [half, half]];
 }
 
-// The buffers below hold `len` positions of `lanes` interleaved numbers; a
-// pass runs along the positions for every lane at once (a row of RGBA has 4
-// lanes, a strip of columns has 4 per column), so memory is read in order.
+// A line is blurred in a scratch buffer of RGBA floats holding the line at
+// positions pad .. pad + len - 1 with zeros (the transparent outside) in the
+// `pad` positions either side, wide enough for everything the passes reach.
+// Rows are blurred one by one this way; the columns are then worked down a
+// band of finished rows at a time (columnBlur).
 
-// One box pass: each output is the mean of `left` positions before, itself
-// and `right` after; positions outside count as 0. Running sums keep it
-// linear whatever the box size.
-function boxPass(src, dst, len, lanes, left, right, sums) {
-  const inv = 1 / (left + right + 1);
-  sums.fill(0, 0, lanes);
-  const first = Math.min(right, len - 1);
-  for (let p = 0; p <= first; p++) {
-    const s = p * lanes;
-    for (let l = 0; l < lanes; l++) sums[l] += src[s + l];
-  }
-  const addEnd = len - right - 1;
-  for (let p = 0; p < len; p++) {
-    const o = p * lanes;
-    const a = o + (right + 1) * lanes;
-    const d = o - left * lanes;
-    // one sweep over the lanes per position, in the four cases of the ends
-    if (p < addEnd && p >= left) {
-      for (let l = 0; l < lanes; l++) {
-        const v = sums[l];
-        dst[o + l] = v * inv;
-        sums[l] = v + src[a + l] - src[d + l];
-      }
-    } else if (p < addEnd) {
-      for (let l = 0; l < lanes; l++) {
-        const v = sums[l];
-        dst[o + l] = v * inv;
-        sums[l] = v + src[a + l];
-      }
-    } else if (p >= left) {
-      for (let l = 0; l < lanes; l++) {
-        const v = sums[l];
-        dst[o + l] = v * inv;
-        sums[l] = v - src[d + l];
-      }
-    } else {
-      for (let l = 0; l < lanes; l++) dst[o + l] = sums[l] * inv;
-    }
-  }
-}
-
-// boxPass for one row of RGBA (four lanes), with the sums in locals.
-function boxPass4(src, dst, len, left, right) {
+// One box pass for positions from .. to - 1: each output is the mean of `left`
+// positions before, itself and `right` after, written `shift` floats further
+// on in dst. The running sums stay in locals and the caller's padding keeps
+// every read inside the buffer, so the loop has no branch.
+function boxPass(src, dst, left, right, from, to, shift = 0) {
   const inv = 1 / (left + right + 1);
   let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  const first = Math.min(right, len - 1);
-  for (let p = 0; p <= first; p++) {
-    const i = p * 4;
+  for (let i = (from - left) * 4, end = (from + right + 1) * 4; i < end; i += 4) {
     s0 += src[i]; s1 += src[i + 1]; s2 += src[i + 2]; s3 += src[i + 3];
   }
-  const addEnd = len - right - 1;
-  for (let p = 0; p < len; p++) {
-    const o = p * 4;
-    dst[o] = s0 * inv; dst[o + 1] = s1 * inv; dst[o + 2] = s2 * inv; dst[o + 3] = s3 * inv;
-    if (p < addEnd) {
-      const a = o + (right + 1) * 4;
-      s0 += src[a]; s1 += src[a + 1]; s2 += src[a + 2]; s3 += src[a + 3];
-    }
-    if (p >= left) {
-      const d = o - left * 4;
-      s0 -= src[d]; s1 -= src[d + 1]; s2 -= src[d + 2]; s3 -= src[d + 3];
-    }
+  const ahead = (right + 1) * 4;
+  const behind = left * 4;
+  for (let o = from * 4, end = to * 4; o < end; o += 4) {
+    const t = o + shift;
+    dst[t] = s0 * inv; dst[t + 1] = s1 * inv; dst[t + 2] = s2 * inv; dst[t + 3] = s3 * inv;
+    const a = o + ahead;
+    const d = o - behind;
+    s0 += src[a] - src[d]; s1 += src[a + 1] - src[d + 1];
+    s2 += src[a + 2] - src[d + 2]; s3 += src[a + 3] - src[d + 3];
   }
 }
 
-// One pass of the exact kernel k along the positions, summing in `acc`
-// (lanes doubles) so that each output is written once.
-function kernelPass(src, dst, len, lanes, k, acc) {
+// One pass of the exact kernel k for positions from .. to - 1 (the padding
+// covers the kernel's radius).
+function kernelPass(src, dst, k, from, to, shift) {
   const r = (k.length - 1) / 2;
-  for (let p = 0; p < len; p++) {
-    acc.fill(0, 0, lanes);
-    const lo = Math.max(0, p - r);
-    const hi = Math.min(len - 1, p + r);
-    for (let q = lo; q <= hi; q++) {
-      const w = k[q - p + r];
-      const s = q * lanes;
-      for (let l = 0; l < lanes; l++) acc[l] += src[s + l] * w;
-    }
-    const o = p * lanes;
-    for (let l = 0; l < lanes; l++) dst[o + l] = acc[l];
-  }
-}
-
-// kernelPass for one row of RGBA, with the sums in locals.
-function kernelPass4(src, dst, len, k) {
-  const r = (k.length - 1) / 2;
-  for (let p = 0; p < len; p++) {
+  for (let p = from; p < to; p++) {
     let a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-    const lo = Math.max(0, p - r);
-    const hi = Math.min(len - 1, p + r);
-    for (let q = lo; q <= hi; q++) {
-      const w = k[q - p + r];
-      const s = q * 4;
+    for (let j = 0, s = (p - r) * 4; j < k.length; j++, s += 4) {
+      const w = k[j];
       a0 += src[s] * w; a1 += src[s + 1] * w; a2 += src[s + 2] * w; a3 += src[s + 3] * w;
     }
-    const o = p * 4;
+    const o = p * 4 + shift;
     dst[o] = a0; dst[o + 1] = a1; dst[o + 2] = a2; dst[o + 3] = a3;
   }
 }
 
-// How far the blur reaches on either side: the three boxes pass their
-// spill on to the next, so a line is blurred inside a margin this wide (held
-// at 0, the transparent outside) and only then cut back to the picture.
-function reach(sigma) {
-  if (sigma < 2) return 0;
-  const boxes = boxExtents(sigma);
-  return Math.max(boxes.reduce((n, b) => n + b[0], 0), boxes.reduce((n, b) => n + b[1], 0));
-}
-
-// Blurs the positions pad .. pad + len - 1 of buffer a (lanes wide, with
-// zeros in the pad positions either side), using b as scratch; returns the
-// buffer holding the result at the same positions.
-function blurLine(a, b, len, pad, lanes, sigma, sums) {
+// The blur of one line for a deviation: {pad, run(a, b, len, dst, at)} where
+// run blurs the line held in a (as above), using b as scratch, and writes the
+// len results to dst from float offset at. Each box only computes the
+// positions the boxes after it read, so the spill into the margin comes back
+// as the standard's transparent outside requires.
+function lineBlur(sigma) {
   if (sigma < 2) {
     const k = gaussianKernel(sigma);
-    if (lanes === 4) kernelPass4(a, b, len, k);
-    else kernelPass(a, b, len, lanes, k, sums);
-    return b;
+    const pad = (k.length - 1) / 2;
+    return { pad, run: (a, b, len, dst, at) => kernelPass(a, dst, k, pad, pad + len, at - pad * 4) };
   }
-  const full = len + 2 * pad;
-  const [p1, p2, p3] = boxExtents(sigma);
-  if (lanes === 4) {
-    boxPass4(a, b, full, p1[0], p1[1]);
-    boxPass4(b, a, full, p2[0], p2[1]);
-    boxPass4(a, b, full, p3[0], p3[1]);
-    return b;
-  }
-  boxPass(a, b, full, lanes, p1[0], p1[1], sums);
-  boxPass(b, a, full, lanes, p2[0], p2[1], sums);
-  boxPass(a, b, full, lanes, p3[0], p3[1], sums);
-  return b;
+  const [b1, b2, b3] = boxExtents(sigma);
+  const pad = Math.max(b1[0] + b2[0] + b3[0], b1[1] + b2[1] + b3[1]);
+  return {
+    pad,
+    run: (a, b, len, dst, at) => {
+      boxPass(a, b, b1[0], b1[1], pad - b2[0] - b3[0], pad + len + b2[1] + b3[1]);
+      boxPass(b, a, b2[0], b2[1], pad - b3[0], pad + len + b3[1]);
+      boxPass(a, dst, b3[0], b3[1], pad, pad + len, at - pad * 4);
+    },
+  };
 }
 
-// Columns per vertical strip: enough lanes to stream rows, small enough to stay in cache.
-const STRIP = 32;
-
-// Blurs w x h premultiplied RGBA in two directions. `readRow(y, row, at)`
-// puts row y's w pixels into `row` from float offset `at`; `writeStrip(x0,
-// cols, strip, at)` takes the finished columns x0 .. x0 + cols - 1, rows
-// from float offset `at` of `strip`, cols * 4 floats per row. Between the
-// two directions the rows wait in `px` (w * h * 4 floats).
-function blurBoth(w, h, sigma, px, readRow, writeStrip) {
-  const pad = reach(sigma);
-  const rowA = new Float32Array((w + 2 * pad) * 4);
-  const rowB = new Float32Array((w + 2 * pad) * 4);
-  const sums = new Float64Array(STRIP * 4);
-  for (let y = 0; y < h; y++) {
-    rowA.fill(0, 0, pad * 4);
-    rowA.fill(0, (pad + w) * 4);
-    readRow(y, rowA, pad * 4);
-    const done = blurLine(rowA, rowB, w, pad, 4, sigma, sums);
-    px.set(done.subarray(pad * 4, (pad + w) * 4), y * w * 4);
+// The blur down the columns, fed a band of finished rows at a time, top to
+// bottom: {reach, down(band, n, stride)} replaces each of the band's n rows
+// (w pixels, `stride` floats apart) by the output row `reach` rows above it.
+// Only the last few rows of each column are kept between bands, so no copy of
+// the whole picture is ever made: a fresh buffer of that size costs more to
+// touch than the blur itself.
+function columnBlur(sigma, w) {
+  const lanes = w * 4;
+  if (sigma < 2) {
+    const k = gaussianKernel(sigma);
+    const n = k.length;
+    const ring = scratch('ring', Float32Array, n * lanes);
+    let q = 0;
+    return {
+      reach: (n - 1) / 2,
+      down(band, rows, stride) {
+        for (let row = 0, at = 0; row < rows; row++, at += stride) {
+          ring.set(band.subarray(at, at + lanes), (q % n) * lanes);
+          q++;
+          band.fill(0, at, at + lanes);
+          // the oldest row held weighs k[0]
+          for (let j = 0; j < n; j++) {
+            const from = ((q + j) % n) * lanes;
+            const wj = k[j];
+            for (let i = 0; i < lanes; i++) band[at + i] += ring[from + i] * wj;
+          }
+        }
+      },
+    };
   }
-  const stripA = new Float32Array((h + 2 * pad) * STRIP * 4);
-  const stripB = new Float32Array((h + 2 * pad) * STRIP * 4);
-  for (let x0 = 0; x0 < w; x0 += STRIP) {
-    const cols = Math.min(STRIP, w - x0);
-    const lanes = cols * 4;
-    stripA.fill(0, 0, pad * lanes);
-    stripA.fill(0, (pad + h) * lanes);
-    // a plain loop: a subarray per row would cost more than the copy itself
-    for (let y = 0, o = pad * lanes; y < h; y++) {
-      for (let s = (y * w + x0) * 4, end = s + lanes; s < end; s++, o++) stripA[o] = px[s];
+  // three running sums per channel, each box fed by the one before; a box of
+  // d keeps its last d inputs to take back the one that leaves it. A column's
+  // rings lie together, so a column is worked down with its sums in locals.
+  const [b1, b2, b3] = boxExtents(sigma);
+  const d1 = (b1[0] + b1[1] + 1) * 4, d2 = (b2[0] + b2[1] + 1) * 4, d3 = (b3[0] + b3[1] + 1) * 4;
+  const inv1 = 4 / d1, inv2 = 4 / d2, inv3 = 4 / d3;
+  const per = d1 + d2 + d3;
+  const rings = scratch('ring', Float32Array, w * per);
+  const sums = scratch('sums', Float64Array, w * 12);
+  let q1 = 0, q2 = 0, q3 = 0; // the ring slots of the next row, in floats
+  return {
+    reach: b1[1] + b2[1] + b3[1],
+    down(band, rows, stride) {
+      for (let x = 0; x < w; x++) {
+        const e1 = x * per + d1, e2 = e1 + d2, e3 = e2 + d3;
+        let p1 = e1 - d1 + q1, p2 = e1 + q2, p3 = e2 + q3;
+        const s = x * 12;
+        let a0 = sums[s], a1 = sums[s + 1], a2 = sums[s + 2], a3 = sums[s + 3];
+        let b0 = sums[s + 4], b1 = sums[s + 5], b2 = sums[s + 6], b3 = sums[s + 7];
+        let c0 = sums[s + 8], c1 = sums[s + 9], c2 = sums[s + 10], c3 = sums[s + 11];
+        for (let row = 0, i = x * 4; row < rows; row++, i += stride) {
+          let v0 = band[i], v1 = band[i + 1], v2 = band[i + 2], v3 = band[i + 3];
+          a0 += v0 - rings[p1]; a1 += v1 - rings[p1 + 1]; a2 += v2 - rings[p1 + 2]; a3 += v3 - rings[p1 + 3];
+          rings[p1] = v0; rings[p1 + 1] = v1; rings[p1 + 2] = v2; rings[p1 + 3] = v3;
+          // rounded as stored, so what a sum takes back is exactly what it added
+          v0 = Math.fround(a0 * inv1); v1 = Math.fround(a1 * inv1);
+          v2 = Math.fround(a2 * inv1); v3 = Math.fround(a3 * inv1);
+          b0 += v0 - rings[p2]; b1 += v1 - rings[p2 + 1]; b2 += v2 - rings[p2 + 2]; b3 += v3 - rings[p2 + 3];
+          rings[p2] = v0; rings[p2 + 1] = v1; rings[p2 + 2] = v2; rings[p2 + 3] = v3;
+          v0 = Math.fround(b0 * inv2); v1 = Math.fround(b1 * inv2);
+          v2 = Math.fround(b2 * inv2); v3 = Math.fround(b3 * inv2);
+          c0 += v0 - rings[p3]; c1 += v1 - rings[p3 + 1]; c2 += v2 - rings[p3 + 2]; c3 += v3 - rings[p3 + 3];
+          rings[p3] = v0; rings[p3 + 1] = v1; rings[p3 + 2] = v2; rings[p3 + 3] = v3;
+          band[i] = c0 * inv3; band[i + 1] = c1 * inv3; band[i + 2] = c2 * inv3; band[i + 3] = c3 * inv3;
+          p1 += 4; if (p1 === e1) p1 -= d1;
+          p2 += 4; if (p2 === e2) p2 -= d2;
+          p3 += 4; if (p3 === e3) p3 -= d3;
+        }
+        sums[s] = a0; sums[s + 1] = a1; sums[s + 2] = a2; sums[s + 3] = a3;
+        sums[s + 4] = b0; sums[s + 5] = b1; sums[s + 6] = b2; sums[s + 7] = b3;
+        sums[s + 8] = c0; sums[s + 9] = c1; sums[s + 10] = c2; sums[s + 11] = c3;
+      }
+      q1 = (q1 + rows * 4) % d1;
+      q2 = (q2 + rows * 4) % d2;
+      q3 = (q3 + rows * 4) % d3;
+    },
+  };
+}
+
+// Scratch buffers kept between blurs by name: a fresh buffer of a few
+// megabytes costs more to touch for the first time than a blur takes to fill
+// it. Those above SCRATCH_KEEP floats are not kept.
+const SCRATCH_KEEP = 1 << 22;
+const scratchPool = new Map();
+
+// A zeroed Float32Array or Float64Array of n numbers, reused when one is kept.
+function scratch(name, Type, n) {
+  let buf = scratchPool.get(name);
+  if (!buf || buf.length < n) {
+    buf = new Type(n);
+    if (n <= SCRATCH_KEEP) scratchPool.set(name, buf);
+    return buf;
+  }
+  buf = buf.subarray(0, n);
+  buf.fill(0);
+  return buf;
+}
+
+// Rows per band between the two directions.
+const BAND = 64;
+
+// Blurs w x h premultiplied RGBA in two directions, a band of rows at a time:
+// `readRow(y, row, at)` puts row y's w pixels into `row` from float offset
+// `at`; `writeRow(y, buf, at)` takes finished row y (w * 4 floats of buf from
+// `at`). Row y is written only after row y has been read, so both may be the
+// same picture.
+function blurBoth(w, h, sigma, readRow, writeRow) {
+  const { pad, run } = lineBlur(sigma);
+  const column = columnBlur(sigma, w);
+  const reach = column.reach;
+  // one spare position: the running sums read one past the last output
+  const a = scratch('a', Float32Array, (w + 2 * pad + 1) * 4);
+  const b = scratch('b', Float32Array, a.length);
+  // rows a little over a power of two apart, so that going down a column
+  // does not keep evicting the same cache sets
+  const stride = w * 4 + 16;
+  const band = scratch('band', Float32Array, BAND * stride);
+  for (let y0 = 0; y0 < h + reach; y0 += BAND) {
+    const rows = Math.min(BAND, h + reach - y0);
+    for (let k = 0; k < rows; k++) {
+      if (y0 + k < h) {
+        a.fill(0, 0, pad * 4);
+        a.fill(0, (pad + w) * 4);
+        readRow(y0 + k, a, pad * 4);
+        run(a, b, w, band, k * stride);
+      } else {
+        band.fill(0, k * stride, k * stride + w * 4); // the transparent outside
+      }
     }
-    writeStrip(x0, cols, blurLine(stripA, stripB, h, pad, lanes, sigma, sums), pad * lanes);
+    column.down(band, rows, stride);
+    for (let k = 0; k < rows; k++) {
+      if (y0 + k >= reach) writeRow(y0 + k - reach, band, k * stride);
+    }
   }
 }
 
 // Blurs premultiplied float RGBA of w x h in place by a Gaussian of deviation sigma.
 export function blurPremultiplied(px, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return px;
-  blurBoth(w, h, sigma, px,
+  blurBoth(w, h, sigma,
     (y, row, at) => row.set(px.subarray(y * w * 4, (y + 1) * w * 4), at),
-    (x0, cols, strip, at) => {
-      const lanes = cols * 4;
-      for (let y = 0, s = at; y < h; y++) {
-        for (let o = (y * w + x0) * 4, end = o + lanes; o < end; o++, s++) px[o] = strip[s];
-      }
-    });
+    (y, buf, at) => px.set(buf.subarray(at, at + w * 4), y * w * 4));
   return px;
 }
 
@@ -220,34 +245,29 @@ export function blurPremultiplied(px, w, h, sigma) {
 export function blurRGBA(data, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return new Uint8ClampedArray(data);
   const out = new Uint8ClampedArray(data.length);
-  const px = new Float32Array(data.length);
   const readRow = (y, row, at) => {
     // premultiplied on the way in
     for (let i = y * w * 4, o = at, end = i + w * 4; i < end; i += 4, o += 4) {
       const a = data[i + 3];
-      const f = a / 255;
+      const f = a * (1 / 255);
       row[o] = data[i] * f;
       row[o + 1] = data[i + 1] * f;
       row[o + 2] = data[i + 2] * f;
       row[o + 3] = a;
     }
   };
-  const writeStrip = (x0, cols, strip, at) => {
-    const lanes = cols * 4;
-    for (let y = 0; y < h; y++) {
-      let s = at + y * lanes;
-      for (let o = (y * w + x0) * 4, end = o + lanes; o < end; o += 4, s += 4) {
-        const a = strip[s + 3];
-        // an alpha that stores as 0 carries no colour
-        if (!(a >= 0.5)) continue;
-        const f = 255 / a;
-        out[o] = strip[s] * f;
-        out[o + 1] = strip[s + 1] * f;
-        out[o + 2] = strip[s + 2] * f;
-        out[o + 3] = a;
-      }
+  const writeRow = (y, row, at) => {
+    for (let s = at, o = y * w * 4, end = at + w * 4; s < end; s += 4, o += 4) {
+      const a = row[s + 3];
+      // an alpha that stores as 0 carries no colour
+      if (!(a >= 0.5)) continue;
+      const f = 255 / a;
+      out[o] = row[s] * f;
+      out[o + 1] = row[s + 1] * f;
+      out[o + 2] = row[s + 2] * f;
+      out[o + 3] = a;
     }
   };
-  blurBoth(w, h, sigma, px, readRow, writeStrip);
+  blurBoth(w, h, sigma, readRow, writeRow);
   return out;
 }
