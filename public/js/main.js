@@ -11,6 +11,7 @@ import { buildNavigator } from './ui/navigator.js';
 import { installTestHandle } from './test-handle.js';
 import { initBrushes } from './paint/brush-engine.js';
 import { bindViewport } from './paint/input.js';
+import { installNativePen } from './paint/native-pen.js';
 import { startOverlay } from './paint/overlay.js';
 import { initWorkflow, addToGalleryButton, bindGalleryHeader, bindNameField } from './ui/workflow-start.js';
 import { loadGallery } from './ui/gallery.js';
@@ -52,6 +53,8 @@ export function boot() {
   bindViewport();
   // The Text tool's presses ask for the text in a dialog.
   bindTextTool();
+  // The desktop window hands the tablet's pen samples to the page here.
+  installNativePen();
   // The overlay over the viewport: outlines, guides, cursor and the marching ants.
   startOverlay();
   // The tool pill, toolbar and panels around the canvas.

@@ -125,6 +125,10 @@ export const input = {
   snapDrag: null,       // a Shift+Alt press that may set the snap angle
   posText: '',          // the pointer position shown in the status bar, "(X, Y)"
   posQueued: false,     // a status-bar update waits for the next display frame
+  penSamples: [],       // native pen samples of the desktop window, oldest first (paint/pen-samples.js)
+  penSeen: false,       // a native pen sample has arrived
+  penPress: false,      // the press in progress is a native pen's
+  penToolBack: null,    // the tool to return to when a stroke of the pen's eraser end is over, else null
 };
 
 // Size (document pixels) and opacity (percent) per tool; the brush tool uses its preset instead.

@@ -61,6 +61,10 @@ export const SIGNALS = Object.freeze({
   // paint/tools/text.js when the Text tool is pressed on a document.
   // Payload: the document point {x, y}. ui/text-dialog.js asks for the text.
   'place-text': 'the artist chose where new text should go',
+  // paint/input.js when the pen's eraser end begins a stroke (payload
+  // "eraser") and when that stroke is over (payload: the tool chosen
+  // before). ui/tools-panel.js switches to that tool.
+  'pen-tool': 'the pen asks for the tool of its eraser end, or for the one before it',
   // ui/theme.js. Payload: "light" or "dark". The colour picker redraws.
   theme: 'the page theme changed',
 });

@@ -1,7 +1,9 @@
 // The viewport's pointer routing and the stages every pointer event passes:
 // coalesced samples, the pressure curve, gestures and panning, the press
 // decision, and the hand-over to the current tool (whose freehand strokes
-// then run snapping and the stabilizer, see freehand.js).
+// then run snapping and the stabilizer, see freehand.js). In the desktop
+// window a mouse event may be a tablet's pen that the host read
+// (native-pen.js); its eraser end erases for the stroke it makes.
 import { state, prefs, paint, input } from '../state.js';
 import { drawOverlay } from './overlay.js';
 import { setCursor } from './viewport-cursor.js';
@@ -13,6 +15,8 @@ import { pickColorAt } from './tools/eyedropper.js';
 import { pointerPressure, PressPressure } from './pressure.js';
 import { pressAction, cancelsPress, tapResult, eventSamples, PRESSURE_TOOLS } from './press-route.js';
 import { setSnapFrom, snapDragEnd } from './snap-control.js';
+import { penView } from './native-pen.js';
+import { emit } from '../core/signals.js';
 
 function viewport() {
   return globalThis.document.getElementById('viewport');
@@ -39,10 +43,11 @@ function eventPlace(e) {
 // the current tool's down returned (null while the pressure stage waits for
 // a pen reading); input.pressPointer is the pointer that began the press:
 // only that pointer moves, ends or cancels it.
-function takePress(pointerId, now) {
+function takePress(e, now) {
   state.busyStroke = true;
   state.toolState = null;
-  input.pressPointer = pointerId;
+  input.pressPointer = e.pointerId;
+  input.penPress = !!e.nativePen;
   input.strokeStartedAt = now;
 }
 
@@ -52,8 +57,26 @@ function dropPress() {
   state.busyStroke = false;
   state.toolState = null;
   input.pressPointer = null;
+  input.penPress = false;
   input.press = null;
   return press;
+}
+
+// The pen's eraser end makes the Eraser the tool of its stroke; the tool
+// chosen before is remembered (the tool panel switches, so the toolbar
+// shows it).
+function takeEraserEnd() {
+  const back = state.tool;
+  emit('pen-tool', 'eraser');
+  if (state.tool === 'eraser') input.penToolBack = back;
+}
+
+// After a press: the tool chosen before a stroke of the eraser end comes back.
+function giveToolBack() {
+  const back = input.penToolBack;
+  if (!back || state.busyStroke) return;
+  input.penToolBack = null;
+  emit('pen-tool', back);
 }
 
 // Hands the points of the press that the pressure stage let through to the
@@ -68,6 +91,7 @@ function deliver(pairs) {
       const press = tool && tool.down ? tool.down(p, ev) : null;
       if (!press) {
         dropPress();
+        giveToolBack();
         return;
       }
       state.toolState = press;
@@ -87,6 +111,7 @@ function endPress(e) {
   const tool = currentTool();
   if (press && tool && tool.up) tool.up(press, p, e);
   drawOverlay();
+  giveToolBack();
 }
 
 // When an event happened (ms, the clock of performance.now()).
@@ -123,6 +148,7 @@ export function cancelTool() {
   if (press && typeof press.cancel === 'function') press.cancel();
   state.livePreview = null;
   requestRender();
+  giveToolBack();
 }
 
 // Shift-click: a straight stroke from the last stroke end to p, committed at once.
@@ -132,7 +158,7 @@ function straightLine(p, e) {
   const end = paint.lastStrokeEnd;
   const press = tool.down({ x: end.x, y: end.y, pr: end.pr ?? p.pr, sx: p.sx, sy: p.sy }, e);
   if (!press) return;
-  takePress(e.pointerId, performance.now());
+  takePress(e, performance.now());
   state.toolState = press;
   input.pressStarted = true;
   if (tool.move) tool.move(press, p, e);
@@ -140,8 +166,11 @@ function straightLine(p, e) {
 }
 
 // Pointer down on the viewport.
-export function onPointerDown(e) {
+export function onPointerDown(ev) {
   if (!state.doc) return;
+  // a pen's barrel buttons stay the mouse buttons they arrive as
+  const e = ev.button === 0 ? penView(ev) : ev;
+  const eraserEnd = !!e.eraser && state.tool !== 'eraser';
   try {
     viewport().setPointerCapture(e.pointerId);
   } catch {
@@ -151,7 +180,7 @@ export function onPointerDown(e) {
   const touches = touchPoints();
   const act = pressAction({
     hasDoc: true, type: e.pointerType, touches: touches.length, busy: state.busyStroke, button: e.button, space: input.spaceDown,
-    tool: state.tool, alt: e.altKey, shift: e.shiftKey, hasLastEnd: !!paint.lastStrokeEnd,
+    tool: eraserEnd ? 'eraser' : state.tool, alt: e.altKey, shift: e.shiftKey, hasLastEnd: !!paint.lastStrokeEnd,
   });
   // event times, not handler times: a busy page must not turn a quick tap into a slow one
   const now = eventTime(e);
@@ -177,19 +206,21 @@ export function onPointerDown(e) {
     pickColorAt(p);
     return;
   }
+  if (eraserEnd) takeEraserEnd();
   if (act === 'line') {
     straightLine(p, e);
     return;
   }
-  takePress(e.pointerId, now);
+  takePress(e, now);
   input.pressStarted = false;
   input.press = new PressPressure(prefs.pressureGamma, PRESSURE_TOOLS.has(state.tool));
   deliver(input.press.feed(eventPlace(e), e));
 }
 
 // Pointer move over the viewport.
-export function onPointerMove(e) {
+export function onPointerMove(ev) {
   if (!state.doc) return;
+  const e = penView(ev);
   const s = vpPoint(e.clientX, e.clientY);
   input.lastScreen = { x: s.x, y: s.y };
   const d = screenToDoc(s.x, s.y);
@@ -212,7 +243,10 @@ export function onPointerMove(e) {
   if (state.busyStroke) {
     // another pointer (a resting palm, a second finger) never drives the press
     if (e.pointerId === input.pressPointer && input.press) {
-      for (const ev of eventSamples(e)) deliver(input.press.feed(eventPlace(ev), ev));
+      for (const one of eventSamples(ev)) {
+        const pe = penView(one);
+        deliver(input.press.feed(eventPlace(pe), pe));
+      }
     }
   } else if (tool && tool.hover) {
     tool.hover(evPoint(e), e);
@@ -221,8 +255,9 @@ export function onPointerMove(e) {
 }
 
 // Pointer up on the viewport.
-export function onPointerUp(e) {
-  if (!input.pointers.has(e.pointerId)) return;
+export function onPointerUp(ev) {
+  if (!input.pointers.has(ev.pointerId)) return;
+  const e = penView(ev);
   input.pointers.delete(e.pointerId);
   const endsPress = state.busyStroke && e.pointerId === input.pressPointer;
   if (input.gesture) {

@@ -1,6 +1,8 @@
 // The Keyboard shortcuts and About dialogs, both in the form dialog.
 import { escapeHTML } from '../core/colour.js';
 import { openForm } from './form-dialog.js';
+import { input } from '../state.js';
+import { PEN_STATUS } from '../paint/native-pen.js';
 
 // Opens an information form with only its "Close" button (Cancel hidden until it closes).
 function infoForm(title, html) {
@@ -51,6 +53,7 @@ export function aboutDialog() {
     + '<div class="about-maker">Pendlemark</div>'
     + `<div class="about-version">Version 1.0 · ${where}</div>`
     + '<div class="about-note">Painting app with Claude built in.<br>Projects are saved as .brv files.</div>'
+    + (input.penSeen ? `<div class="about-note about-pen">${PEN_STATUS}</div>` : '')
     + '</div></div>';
   return infoForm('About Ombrel', html);
 }

@@ -38,6 +38,7 @@ export function buildTools() {
     pill.append(b);
   }
   on('studio', () => setTool(state.tool, true));
+  on('pen-tool', (id) => setTool(id));
   markTool();
 }
 

@@ -9,11 +9,14 @@
 #include <cstdio>
 
 #include <cstdlib>
+#include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/pen_sample.h"
 #include "platform/platform.h"
 
 namespace ombrel::platform {
@@ -236,6 +239,144 @@ void run_test_script(WebKitWebView* view) {
   g_free(body);
 }
 
+
+// ---- The tablet's pen -------------------------------------------------------
+// WebKitGTK hands a pen to the page as a mouse. The shell reads each press,
+// motion and release of a pen or eraser over the web view itself and passes
+// the page a sample (app/pen_sample.h) before WebKit takes the event.
+
+// Hands samples to the page one script evaluation at a time: while one runs,
+// only the newest sample waits, so a 200 Hz pen never queues work in the web
+// view.
+class PenSender {
+ public:
+  PenSender() = default;
+  PenSender(const PenSender&) = delete;
+  PenSender& operator=(const PenSender&) = delete;
+
+  void send(WebKitWebView* view, const ombrel::PenSample& sample) {
+    if (running_) {
+      waiting_ = sample;
+      return;
+    }
+    start(view, sample);
+  }
+
+ private:
+  void start(WebKitWebView* view, const ombrel::PenSample& sample) {
+    running_ = true;
+    const std::string script = ombrel::pen_sample_script(sample);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, done, this);
+  }
+
+  static void done(GObject* source, GAsyncResult* result, gpointer self) {
+    auto* sender = static_cast<PenSender*>(self);
+    auto* view = WEBKIT_WEB_VIEW(source);
+    // a page that is not ready yet (or another page) just misses the sample
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(view, result, nullptr)) g_object_unref(value);
+    sender->running_ = false;
+    if (sender->waiting_) {
+      const auto next = *sender->waiting_;
+      sender->waiting_.reset();
+      sender->start(view, next);
+    }
+  }
+
+  bool running_ = false;
+  std::optional<ombrel::PenSample> waiting_;
+};
+
+ombrel::PointerSource source_of(GdkEvent* event) {
+  GdkDevice* device = gdk_event_get_source_device(event);
+  switch (device ? gdk_device_get_source(device) : GDK_SOURCE_MOUSE) {
+    case GDK_SOURCE_PEN:
+      return ombrel::PointerSource::pen;
+    case GDK_SOURCE_ERASER:
+      return ombrel::PointerSource::eraser;
+    case GDK_SOURCE_MOUSE:
+      return ombrel::PointerSource::mouse;
+    default:
+      return ombrel::PointerSource::other;
+  }
+}
+
+// GDK scales an axis from the device's range to its own: pressure to 0..1
+// and tilt to -1..1, on X11 and on Wayland alike.
+std::optional<ombrel::AxisReading> axis_of(GdkEvent* event, GdkAxisUse use, double min) {
+  double v = 0;
+  if (!gdk_event_get_axis(event, use, &v)) return std::nullopt;
+  return ombrel::AxisReading{v, min, 1};
+}
+
+// The event's place in the widget's own coordinates: events may come
+// through a child window of the web view.
+void widget_point(GtkWidget* widget, GdkEvent* event, double& x, double& y) {
+  gdk_event_get_coords(event, &x, &y);
+  GdkWindow* target = gtk_widget_get_window(widget);
+  GdkWindow* from = gdk_event_get_window(event);
+  while (from && from != target) {
+    gdk_window_coords_to_parent(from, x, y, &x, &y);
+    from = gdk_window_get_parent(from);
+  }
+  if (!from) {  // not inside the widget's window: go through the screen
+    double rx = 0, ry = 0;
+    int ox = 0, oy = 0;
+    gdk_event_get_root_coords(event, &rx, &ry);
+    gdk_window_get_origin(target, &ox, &oy);
+    x = rx - ox;
+    y = ry - oy;
+  }
+  if (!gtk_widget_get_has_window(widget)) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    x -= a.x;
+    y -= a.y;
+  }
+}
+
+// What GTK reported for a press, motion or release over the web view.
+ombrel::PenReading read_pen_event(WebKitWebView* view, GdkEvent* event) {
+  ombrel::PenReading r;
+  r.source = source_of(event);
+  widget_point(GTK_WIDGET(view), event, r.x, r.y);
+  r.zoom = webkit_web_view_get_zoom_level(view);
+  GdkModifierType state{};
+  gdk_event_get_state(event, &state);
+  guint button = 0;
+  gdk_event_get_button(event, &button);
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type == GDK_BUTTON_PRESS && button == 1) {
+    r.down = true;
+  } else if (type == GDK_BUTTON_RELEASE && button == 1) {
+    r.down = false;
+  } else {
+    r.down = (state & GDK_BUTTON1_MASK) != 0;
+  }
+  r.pressure = axis_of(event, GDK_AXIS_PRESSURE, 0);
+  r.tilt_x = axis_of(event, GDK_AXIS_XTILT, -1);
+  r.tilt_y = axis_of(event, GDK_AXIS_YTILT, -1);
+  r.time = gdk_event_get_time(event);
+  return r;
+}
+
+// Desktop tests have no tablet under Xvfb: with the hooks on and
+// OMBREL_TEST_PEN naming a file that holds "PRESSURE" or "PRESSURE eraser",
+// the mouse is read as a pen of that pressure (the file is read at each
+// event, so a test changes it between strokes).
+void make_test_pen(ombrel::PenReading& r) {
+  static const char* file = env_on("OMBREL_TEST_HOOKS") ? std::getenv("OMBREL_TEST_PEN") : nullptr;
+  if (!file || r.source != ombrel::PointerSource::mouse) return;
+  gchar* text = nullptr;
+  if (!g_file_get_contents(file, &text, nullptr, nullptr)) return;
+  gchar* end = nullptr;
+  const double pressure = g_ascii_strtod(text, &end);
+  if (end != text) {
+    r.source = std::strstr(end, "eraser") ? ombrel::PointerSource::eraser : ombrel::PointerSource::pen;
+    r.pressure = ombrel::AxisReading{pressure, 0, 1};
+  }
+  g_free(text);
+}
+
 class GtkShell final : public WindowShell {
  public:
   GtkShell() = default;
@@ -281,6 +422,15 @@ class GtkShell final : public WindowShell {
       g_signal_connect(view_, "load-failed", G_CALLBACK(report_load_failure), nullptr);
     }
     g_signal_connect(view_, "context-menu", G_CALLBACK(filter_context_menu), nullptr);
+    // The pen's samples go to the page before WebKit takes the event, which
+    // is never consumed here.
+    for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event"}) {
+      g_signal_connect(view_, signal, G_CALLBACK(+[](GtkWidget* widget, GdkEvent* event, gpointer self) -> gboolean {
+                         static_cast<GtkShell*>(self)->pen_event(WEBKIT_WEB_VIEW(widget), event);
+                         return FALSE;
+                       }),
+                       this);
+    }
     g_signal_connect(view_, "run-file-chooser", G_CALLBACK(run_file_chooser), nullptr);
     // The desktop's keys come before the page's: Ctrl+Q closes the window
     // (through the close handshake), and the page is never reloaded by
@@ -416,6 +566,14 @@ class GtkShell final : public WindowShell {
   }
 
  private:
+  void pen_event(WebKitWebView* view, GdkEvent* event) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE && type != GDK_MOTION_NOTIFY) return;
+    ombrel::PenReading reading = read_pen_event(view, event);
+    make_test_pen(reading);
+    if (const auto sample = ombrel::pen_sample(reading)) pen_.send(view, *sample);
+  }
+
   static constexpr gint kBusyClose = 1;
   static constexpr gint kBusyWait = 2;
   GtkWidget* busy_dialog_ = nullptr;
@@ -424,6 +582,7 @@ class GtkShell final : public WindowShell {
   WebKitWebView* view_ = nullptr;
   std::atomic<bool> window_alive_{false};
   CloseHandler close_handler_;
+  PenSender pen_;
 };
 
 }  // namespace
