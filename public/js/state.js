@@ -61,7 +61,7 @@ export const hist = { undo: [], redo: [] };
 
 // Page preferences. The two kept ones are read once when the page loads.
 export const prefs = {
-  pressureGamma: storedNumber('ombrel.pgamma', 0.85),
+  pressureGamma: Math.min(2.5, Math.max(0.3, storedNumber('ombrel.pgamma', 0.85))),
   undoMax: storedNumber('ombrel.undo', 40),
   aa: true,
   stab: 6,

@@ -191,12 +191,15 @@ s.test('toolbar: snap icons, symmetry with radial slices, and tool options chang
   assert.deepEqual([got.opt.fillExpand, got.opt.shapeType, got.empty], [0, 'rect', true]);
 });
 
-s.test('every gear button either opens its dialog or is disabled, and a disabled gear still lets its brush row be chosen', async (page) => {
+s.test('every gear button either opens its dialog or is disabled, and a brush row\'s gear chooses that brush and opens its settings', async (page) => {
   await newDoc(page);
-  const gears = await page.$$('#studio .brush-gear, #studio .layer-gear, #studio button[title*="settings" i], #studio button[title*="properties" i]');
-  assert.ok(gears.length >= 3, 'the brush rows, the Brush panel foot and the layer rows have gears');
+  // choosing a brush redraws the list, so each gear is found again by its place
+  const gears = page.locator('#studio .brush-gear, #studio .layer-gear, #studio button[title*="settings" i], #studio button[title*="properties" i]');
+  const count = await gears.count();
+  assert.ok(count >= 3, 'the brush rows, the Brush panel foot and the layer rows have gears');
   const dead = [];
-  for (const gear of gears) {
+  for (let i = 0; i < count; i++) {
+    const gear = gears.nth(i);
     const what = await gear.evaluate((b) => `${b.id || b.className} "${b.title}"`);
     if (await gear.isDisabled()) continue;
     await gear.click();
@@ -206,11 +209,14 @@ s.test('every gear button either opens its dialog or is disabled, and a disabled
     await page.waitForSelector('dialog[open]', { state: 'detached', timeout: 1500 }).catch(() => {});
   }
   assert.deepEqual(dead, [], 'enabled gears that open nothing');
-  // a click on a disabled gear lands on its row, which selects that brush
+  // a row's gear selects that brush and opens the settings of it
   const row = page.locator('#brushList .brush-row:not(.on)').first();
   const id = await row.getAttribute('data-id');
-  await row.locator('.brush-gear').click({ force: true });
+  const name = await row.locator('.brush-name').textContent();
+  await row.locator('.brush-gear').click();
+  await page.waitForSelector('#formDialog[open]');
   assert.equal(await page.evaluate(() => window.__ombrel.state.paint.brush.id), id);
+  assert.equal(await page.textContent('#fdTitle'), `Brush settings: ${name}`);
 });
 
 s.test('a tool pill button is disabled exactly when its Tool menu entry is, and a dead tool cannot be chosen by click or key', async (page) => {

@@ -52,8 +52,9 @@ export const SIGNALS = Object.freeze({
   // "transparent" or "recent". The colour panel follows.
   colour: 'a painting colour, the transparent mode or the recent colours changed',
   // ui/tools-panel.js (the tool changed), ui/size-panel.js (the size or the
-  // anti-aliasing of the preset), ui/toolbar.js (anti-aliasing). No payload.
-  // The brush list and the brush preview follow.
+  // anti-aliasing of the preset), ui/toolbar.js (anti-aliasing),
+  // ui/brush-settings.js (the preset was edited). No payload. The brush list
+  // and the brush preview follow.
   brush: 'the current tool or how its strokes look changed',
   // paint/transform.js when a free transform starts, changes or ends. No
   // payload. The tool options bar follows.

@@ -4,6 +4,9 @@
 // press's last reading instead of jumping to a made-up value.
 
 export const DEFAULT_GAMMA = 0.85;
+export const GAMMA_MIN = 0.3;
+export const GAMMA_MAX = 2.5;
+export const GAMMA_KEY = 'ombrel.pgamma';
 // What a pen that never reports any pressure during a press draws with.
 export const UNREAD_PEN_PRESSURE = 0.5;
 
@@ -11,6 +14,23 @@ export const UNREAD_PEN_PRESSURE = 0.5;
 export function pressureCurve(p, gamma = DEFAULT_GAMMA) {
   const g = gamma > 0 && Number.isFinite(gamma) ? gamma : DEFAULT_GAMMA;
   return Math.pow(p, g);
+}
+
+// An exponent held to 0.3..2.5 (the default for anything that is not a number).
+export function clampGamma(g) {
+  const n = Number(g);
+  return Number.isFinite(n) ? Math.min(GAMMA_MAX, Math.max(GAMMA_MIN, n)) : DEFAULT_GAMMA;
+}
+
+// The 51 points of the curve drawing (a 300 x 150 canvas): pressure t runs
+// 0..1 left to right from x 10 to 290, t^g rises from y 140 to 10.
+export function curvePoints(g) {
+  const pts = [];
+  for (let i = 0; i <= 50; i++) {
+    const t = i / 50;
+    pts.push([10 + 280 * t, 140 - Math.pow(t, g) * 130]);
+  }
+  return pts;
 }
 
 // Pressure 0..1 of an event outside a press (hover, a pick): pen pressure

@@ -9,6 +9,7 @@ import { on } from '../core/signals.js';
 import { groupBrushes, readCollapsed, writeCollapsed, previewPoints, newBrushId } from './brush-list.js';
 import { syncSizeUI, syncBrushControl } from './size-panel.js';
 import { setTool } from './tools-panel.js';
+import { openBrushSettings } from './brush-settings.js';
 
 const PREVIEW_W = 560;
 const PREVIEW_H = 140;
@@ -62,7 +63,7 @@ export function renderBrushList() {
         + `<span class="brush-tag" style="background:${groupTag(b.group)}"></span>`
         + `<span class="brush-size">${escapeHTML(String(b.size))}</span>`
         + `<span class="brush-name">${escapeHTML(b.name)}</span>`
-        + `<button type="button" class="brush-gear" title="Brush settings" disabled>${symbolSVG('gear', 14)}</button></div>`);
+        + `<button type="button" class="brush-gear" title="Brush settings">${symbolSVG('gear', 14)}</button></div>`);
     }
   }
   list.innerHTML = html.join('');
@@ -74,10 +75,6 @@ export function selectBrush(id) {
   paint.brush = paint.brushes.find((b) => b.id === id) || paint.brushes[0];
   if (state.tool !== 'brush') setTool('brush');
   else syncSizeUI();
-  on('brush', () => {
-    renderBrushList();
-    drawBrushPreview();
-  });
   syncBrushControl();
   renderBrushList();
   drawBrushPreview();
@@ -92,7 +89,7 @@ export function toggleGroup(name) {
   renderBrushList();
 }
 
-// "＋": a copy of the selected preset in the Custom group, selected.
+// "＋": a copy of the selected preset in the Custom group, selected, its settings open.
 export function newBrush() {
   const src = paint.brush;
   if (!src) return;
@@ -108,6 +105,7 @@ export function newBrush() {
     if (s) writeCollapsed(s, ui.collapsed);
   }
   selectBrush(copy.id);
+  openBrushSettings();
 }
 
 // "🗑": removes the selected preset after confirmation; nothing with one left.
@@ -127,6 +125,10 @@ export function bindBrushes() {
   if ($('brushList')) return;
   const s = store();
   ui.collapsed = s ? readCollapsed(s) : new Set();
+  on('brush', () => {
+    renderBrushList();
+    drawBrushPreview();
+  });
   const pv = d.querySelector('#brushPreviewPanel .pbody');
   if (pv) {
     const c = d.createElement('canvas');
@@ -143,7 +145,7 @@ export function bindBrushes() {
     const foot = d.createElement('div');
     foot.className = 'pfoot';
     foot.innerHTML = `<button type="button" class="icon-btn" id="brushNewBtn" title="New brush (a copy of this one)">${symbolSVG('plus')}</button>`
-      + `<button type="button" class="icon-btn" id="brushSetBtn" title="Brush settings" disabled>${symbolSVG('gear')}</button>`
+      + `<button type="button" class="icon-btn" id="brushSetBtn" title="Brush settings">${symbolSVG('gear')}</button>`
       + `<button type="button" class="icon-btn" id="brushDelBtn" title="Delete brush">${symbolSVG('trash')}</button>`;
     body.after(foot);
     const search = $('brushSearch');
@@ -155,8 +157,10 @@ export function bindBrushes() {
       const r = e.target.closest('.brush-row');
       if (!r) return;
       selectBrush(r.dataset.id);
+      if (e.target.closest('.brush-gear')) openBrushSettings();
     });
     $('brushNewBtn').addEventListener('click', newBrush);
+    $('brushSetBtn').addEventListener('click', openBrushSettings);
     $('brushDelBtn').addEventListener('click', deleteBrush);
   }
   syncBrushControl();

@@ -8,6 +8,7 @@ import { loadPalettes, storePalettes, paletteName } from './palette-store.js';
 import { on } from '../core/signals.js';
 import { setMain } from '../core/colour-state.js';
 import { symbolSVG } from '../core/icons.js';
+import { paletteFromCanvas, importPalette, exportPalette } from './palette-dialogs.js';
 
 export const LOCKED_MSG = 'The palette is locked (Color menu)';
 export const HAS_COLOUR_MSG = 'That colour is already in this palette';
@@ -97,6 +98,13 @@ export function renamePalette(name) {
   savePalettes();
 }
 
+// Appends a palette record {name, colors} (made or read from a file) and shows it.
+export function addPalette(record) {
+  ui.palettes.push({ name: record.name, colors: [...record.colors] });
+  ui.palIndex = ui.palettes.length - 1;
+  savePalettes();
+}
+
 // Appends a copy of the shown palette named "{name} copy" and shows it.
 export function duplicatePalette() {
   const pal = shown();
@@ -123,20 +131,19 @@ export function clearPalette() {
   savePalettes();
 }
 
-// The "⋯" menu entries (also Colour ▸ Palettes). The palette file entries
-// stay disabled until palette files are read and written.
+// The "⋯" menu entries (also Colour ▸ Palettes).
 export function paletteMenuItems() {
   return [
     { label: 'New empty palette…', action: () => { const a = globalThis.prompt('Name for the new palette', 'My palette'); if (a !== null) newPalette(a); } },
-    { label: 'New palette from my canvas…', disabled: true },
+    { label: 'New palette from my canvas…', disabled: () => !state.doc, action: () => paletteFromCanvas(addPalette) },
     { label: 'Rename palette…', action: () => { const a = globalThis.prompt('Rename palette', shown()?.name ?? ''); if (a !== null) renamePalette(a); } },
     { label: 'Duplicate palette', action: duplicatePalette },
     { label: 'Delete palette…', disabled: () => ui.palettes.length < 2, action: () => { if (globalThis.confirm(`Delete the palette “${shown().name}”?`)) deletePalette(); } },
     { label: 'Clear all colours in this palette', disabled: () => ui.paletteLocked, action: () => { if (globalThis.confirm('Remove every colour from this palette?')) clearPalette(); } },
     '-',
-    { label: 'Import palette (.aco, .gpl, .json)…', disabled: true },
-    { label: 'Export palette as .aco', disabled: true },
-    { label: 'Export palette as .json', disabled: true },
+    { label: 'Import palette (.aco, .gpl, .json)…', action: () => importPalette(addPalette) },
+    { label: 'Export palette as .aco', action: () => exportPalette(shown(), 'aco') },
+    { label: 'Export palette as .json', action: () => exportPalette(shown(), 'json') },
     '-',
     { label: 'Lock palette', check: () => ui.paletteLocked, action: () => setPaletteLock(!ui.paletteLocked) },
   ];

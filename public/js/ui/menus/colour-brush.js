@@ -10,6 +10,8 @@ import { initBrushes, saveBrushes } from '../../paint/brush-engine.js';
 import { BRUSHES_KEY } from '../../paint/brushes.js';
 import { pickFile } from '../../features/workflow.js';
 import { downloadBlob } from '../../features/download.js';
+import { openBrushSettings } from '../brush-settings.js';
+import { pressureDialog } from '../pressure-dialog.js';
 import { brushesFromText, brushesFileText, importMessage } from '../brush-import.js';
 
 // The Colour menu's entries.
@@ -71,7 +73,7 @@ export function resetBrushes() {
 // The Brush menu's entries.
 export function brushMenu() {
   return [
-    { label: 'Brush settings…', disabled: true },
+    { label: 'Brush settings…', action: openBrushSettings },
     { label: 'New brush (copy of this one)', action: newBrush },
     { label: 'Delete this brush', disabled: paint.brushes.length < 2, action: deleteBrush },
     '-',
@@ -79,6 +81,6 @@ export function brushMenu() {
     { label: 'Export all brushes…', action: exportBrushes },
     { label: 'Reset to the built-in brushes', action: resetBrushes },
     '-',
-    { label: 'Pen pressure…', disabled: true },
+    { label: 'Pen pressure…', action: pressureDialog },
   ];
 }

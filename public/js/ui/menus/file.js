@@ -9,6 +9,7 @@ import { newFromClipboard, openAsLayer } from '../clipboard.js';
 import { loadFile, recentMenuEntries } from '../open-file.js';
 import { openExport } from '../export-dialog.js';
 import { exportLayers, printArt } from '../../features/export-image.js';
+import { pressureDialog } from '../pressure-dialog.js';
 import { toggleTimelapse, exportTimelapse, throwAwayTimelapse } from '../../features/timelapse.js';
 
 
@@ -59,7 +60,7 @@ export function fileMenu(showShortcuts) {
     { label: 'Print…', key: 'Ctrl+P', disabled: noDoc, action: printArt },
     '-',
     { label: 'Settings…', key: 'Ctrl+K', action: openSettings },
-    { label: 'Pen pressure…', disabled: true },
+    { label: 'Pen pressure…', action: pressureDialog },
     { label: 'Keyboard shortcuts…', action: showShortcuts },
     '-',
     { label: 'Close (back to the gallery)', key: 'Ctrl+W', action: backToGallery },
