@@ -15,7 +15,7 @@ globalThis.requestAnimationFrame = () => 0;
 let clock = 1000;
 performance.now = () => clock;
 
-const { state, input, prefs } = await import('../../public/js/state.js');
+const { state, input, prefs, paint } = await import('../../public/js/state.js');
 const { TOOLS } = await import('../../public/js/paint/tools/index.js');
 const { on } = await import('../../public/js/core/signals.js');
 const { onPointerDown, onPointerMove, onPointerUp } = await import('../../public/js/paint/input.js');
@@ -164,6 +164,12 @@ test('the eraser end erases for its stroke and the tool chosen before comes back
   sampleAt(0.5, { eraser: true })(20);
   onPointerDown(pointer(20));
   assert.deepEqual([switches, state.tool, state.busyStroke], [['eraser', 'brush'], 'brush', false]);
+  // a Shift-click line of the eraser end the eraser refuses gives it back too
+  switches.length = 0;
+  paint.lastStrokeEnd = { x: 10, y: 50, pr: 1 };
+  sampleAt(0.5, { eraser: true })(40);
+  onPointerDown({ ...pointer(40), shiftKey: true });
+  assert.deepEqual([switches, state.tool], [['eraser', 'brush'], 'brush']);
   // with the Eraser already chosen nothing switches
   switches.length = 0;
   eraser.refuse = false;

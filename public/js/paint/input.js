@@ -209,6 +209,7 @@ export function onPointerDown(ev) {
   if (eraserEnd) takeEraserEnd();
   if (act === 'line') {
     straightLine(p, e);
+    giveToolBack(); // also when the tool refused the line
     return;
   }
   takePress(e, now);
