@@ -237,6 +237,6 @@ s.test('palette menu: new, duplicate and delete; the last palette stays', async 
   await page.click('#palMenuBtn');
   const disabled = await page.$eval('.menu .mi:has-text("Delete palette…")', (e) => e.classList.contains('disabled'));
   assert.ok(disabled, 'the last palette cannot be deleted');
-  const fileEntries = await page.$$eval('.menu .mi', (els) => els.filter((e) => /Import|Export/.test(e.textContent)).map((e) => e.classList.contains('disabled')));
-  assert.deepEqual(fileEntries, [true, true, true], 'file entries wait for the palette files');
+  const fileEntries = await page.$$eval('.menu .mi', (els) => els.filter((e) => /Import|Export|from my canvas/.test(e.textContent)).map((e) => e.classList.contains('disabled')));
+  assert.deepEqual(fileEntries, [false, false, false, false], 'the picture and file entries are enabled with a document');
 });
