@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
 import {
   newDoc, studio, chooseTool, menuPath, waitToast, drag, layerPixels, layerPixel, setField, readState, docState,
+  fillRect, docOrigin,
 } from './harness.js';
 
 const s = e2eSuite();
@@ -150,4 +151,69 @@ s.test('each generator previews and applies in one undo step', async (page) => {
   const main = (await docState(page)).color;
   const px = await layerPixel(page, null, 5, 5);
   assert.equal('#' + px.slice(0, 3).map((v) => v.toString(16).padStart(2, '0')).join(''), main);
+});
+
+// A digest of the active layer's pixels, or with `filter` of what that
+// filter computes over them in full (id, values): whatever the preview
+// showed, OK must write exactly this.
+function layerDigest(page, filter = null) {
+  return page.evaluate(async (filter) => {
+    const o = window.__ombrel;
+    let c = o.documentOps.cv(o.documentOps.active());
+    if (filter) {
+      const { FILTERS } = await import('./js/features/filters/run.js');
+      const { copyCanvas } = await import('./js/core/canvas.js');
+      c = FILTERS[filter.id].run(copyCanvas(c), filter.values, { color: '#000000', bgColor: '#ffffff', center: { x: 0, y: 0 } });
+    }
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let h = 2166136261;
+    for (let i = 0; i < d.length; i++) h = Math.imul(h ^ d[i], 16777619);
+    return h >>> 0;
+  }, filter);
+}
+
+s.test('on a big layer the preview works on what the view shows, and OK computes the whole filter in slices or not at all', async (page) => {
+  await newDoc(page, { width: 1300, height: 1200, bg: '#ffffff' });
+  await page.keyboard.press('Control+0');
+  await page.waitForFunction(() => !document.getElementById('stZoom').textContent.startsWith('100'));
+  // the whole layer shows, scaled down: a black square of about 200 x 150 at (100, 100)
+  const fit = await docOrigin(page);
+  await fillRect(page, fit, '#000000', [100, 100, 200, 150].map((v) => v * fit.scale));
+  const undo = (await docState(page)).undo;
+  const expected = await layerDigest(page, { id: 'gblur', values: { r: 4 } });
+
+  await menuPath(page, 'Filter', 'Gaussian Blur…');
+  await previewShown(page, 'Gaussian Blur');
+  // the preview, worked at the screen's resolution, looks like the full blur:
+  // across the square's left edge and in its middle
+  const [shown, full] = await page.evaluate(async () => {
+    const o = window.__ombrel;
+    const { FILTERS } = await import('./js/features/filters/run.js');
+    const { copyCanvas } = await import('./js/core/canvas.js');
+    const layer = o.documentOps.active();
+    const row = (c) => Array.from(c.getContext('2d').getImageData(90, 175, 21, 1).data);
+    const blurred = FILTERS.gblur.run(copyCanvas(o.documentOps.cv(layer)), { r: 4 }, {});
+    return [row(o.render.layerSource(layer)), row(blurred)];
+  });
+  const worst = Math.max(...shown.map((v, i) => Math.abs(v - full[i])));
+  assert.ok(worst <= 30, `preview ${shown} against ${full}`);
+  assert.ok(full[3] < 40 && full[20 * 4 + 3] === 255, `${full}`);
+
+  await page.click('#fdOk');
+  await waitToast(page, 'Gaussian Blur applied', { timeout: 30000 });
+  await undoCount(page, undo + 1);
+  assert.equal(await layerDigest(page), expected);
+
+  // Cancel while the work runs: nothing changes
+  const before = await layerDigest(page);
+  await menuPath(page, 'Filter', 'Lens Blur…');
+  await previewShown(page, 'Lens Blur');
+  await page.evaluate(() => {
+    document.getElementById('fdOk').click();
+    document.getElementById('wdCancel').click();
+  });
+  await waitToast(page, 'Lens Blur cancelled');
+  await page.waitForFunction(() => !document.getElementById('workDialog').open);
+  assert.equal((await docState(page)).undo, undo + 1);
+  assert.equal(await layerDigest(page), before);
 });

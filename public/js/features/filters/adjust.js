@@ -2,7 +2,7 @@
 // a raster ({data, width, height}, straight RGBA) and its value record and
 // returns a new raster; none changes its source.
 import { pixelMap, lutMap, makeLut, luma, hexRgb, rgb2hsl, hsl2rgb, roundHalfUp } from './pixels.js';
-import { blurRGBA } from './gaussian.js';
+import { blurRGBASteps, drain } from './gaussian.js';
 
 // Levels: input range stretched to the output range through a gamma curve.
 export function levelsLut({ ib, iw, g, ob, ow }) {
@@ -138,12 +138,23 @@ export function chromaShift(src, { px, ang }) {
 
 // A raster blurred by a Gaussian of deviation r.
 export function blurRaster(src, r) {
-  return { data: blurRGBA(src.data, src.width, src.height, r), width: src.width, height: src.height };
+  return drain(blurRasterSteps(src, r));
+}
+
+// blurRaster as a generator yielding the share done now and then.
+export function* blurRasterSteps(src, r) {
+  const data = yield* blurRGBASteps(src.data, src.width, src.height, r);
+  return { data, width: src.width, height: src.height };
 }
 
 // Pushes every colour away from its blurred surroundings by `a` percent.
-export function unsharp(src, { r, a }) {
-  const blurred = blurRaster(src, r).data;
+export function unsharp(src, v) {
+  return drain(unsharpSteps(src, v));
+}
+
+// unsharp as a generator: its blur yields now and then.
+export function* unsharpSteps(src, { r, a }) {
+  const blurred = (yield* blurRasterSteps(src, r)).data;
   const k = a / 100;
   return pixelMap(src, (d) => {
     for (let i = 0; i < d.length; i += 4) {

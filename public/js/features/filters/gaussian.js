@@ -102,12 +102,12 @@ function lineBlur(sigma) {
 // Only the last few rows of each column are kept between bands, so no copy of
 // the whole picture is ever made: a fresh buffer of that size costs more to
 // touch than the blur itself.
-function columnBlur(sigma, w) {
+function columnBlur(sigma, w, kit) {
   const lanes = w * 4;
   if (sigma < 2) {
     const k = gaussianKernel(sigma);
     const n = k.length;
-    const ring = scratch('ring', Float32Array, n * lanes);
+    const ring = scratch(kit, 'ring', Float32Array, n * lanes);
     let q = 0;
     return {
       reach: (n - 1) / 2,
@@ -133,8 +133,8 @@ function columnBlur(sigma, w) {
   const d1 = (b1[0] + b1[1] + 1) * 4, d2 = (b2[0] + b2[1] + 1) * 4, d3 = (b3[0] + b3[1] + 1) * 4;
   const inv1 = 4 / d1, inv2 = 4 / d2, inv3 = 4 / d3;
   const per = d1 + d2 + d3;
-  const rings = scratch('ring', Float32Array, w * per);
-  const sums = scratch('sums', Float64Array, w * 12);
+  const rings = scratch(kit, 'ring', Float32Array, w * per);
+  const sums = scratch(kit, 'sums', Float64Array, w * 12);
   let q1 = 0, q2 = 0, q3 = 0; // the ring slots of the next row, in floats
   return {
     reach: b1[1] + b2[1] + b3[1],
@@ -175,18 +175,28 @@ function columnBlur(sigma, w) {
   };
 }
 
-// Scratch buffers kept between blurs by name: a fresh buffer of a few
-// megabytes costs more to touch for the first time than a blur takes to fill
-// it. Those above SCRATCH_KEEP floats are not kept.
+// Scratch buffers kept between blurs: a fresh buffer of a few megabytes
+// costs more to touch for the first time than a blur takes to fill it. A kit
+// holds one buffer per name; a blur takes a kit for its whole run (a blur
+// worked in slices may be overtaken by another) and gives it back at the end.
+// Buffers above SCRATCH_KEEP numbers are not kept.
 const SCRATCH_KEEP = 1 << 22;
-const scratchPool = new Map();
+const freeKits = [];
 
-// A zeroed Float32Array or Float64Array of n numbers, reused when one is kept.
-function scratch(name, Type, n) {
-  let buf = scratchPool.get(name);
+function takeKit() {
+  return freeKits.pop() || new Map();
+}
+
+function giveKit(kit) {
+  if (freeKits.length < 2) freeKits.push(kit);
+}
+
+// A zeroed Float32Array or Float64Array of n numbers from the kit.
+function scratch(kit, name, Type, n) {
+  let buf = kit.get(name);
   if (!buf || buf.length < n) {
     buf = new Type(n);
-    if (n <= SCRATCH_KEEP) scratchPool.set(name, buf);
+    if (n <= SCRATCH_KEEP) kit.set(name, buf);
     return buf;
   }
   buf = buf.subarray(0, n);
@@ -201,18 +211,27 @@ const BAND = 64;
 // `readRow(y, row, at)` puts row y's w pixels into `row` from float offset
 // `at`; `writeRow(y, buf, at)` takes finished row y (w * 4 floats of buf from
 // `at`). Row y is written only after row y has been read, so both may be the
-// same picture.
-function blurBoth(w, h, sigma, readRow, writeRow) {
+// same picture. A generator: it yields the share done after each band.
+function* blurBoth(w, h, sigma, readRow, writeRow) {
+  const kit = takeKit();
+  try {
+    yield* blurBands(w, h, sigma, readRow, writeRow, kit);
+  } finally {
+    giveKit(kit);
+  }
+}
+
+function* blurBands(w, h, sigma, readRow, writeRow, kit) {
   const { pad, run } = lineBlur(sigma);
-  const column = columnBlur(sigma, w);
+  const column = columnBlur(sigma, w, kit);
   const reach = column.reach;
   // one spare position: the running sums read one past the last output
-  const a = scratch('a', Float32Array, (w + 2 * pad + 1) * 4);
-  const b = scratch('b', Float32Array, a.length);
+  const a = scratch(kit, 'a', Float32Array, (w + 2 * pad + 1) * 4);
+  const b = scratch(kit, 'b', Float32Array, a.length);
   // rows a little over a power of two apart, so that going down a column
   // does not keep evicting the same cache sets
   const stride = w * 4 + 16;
-  const band = scratch('band', Float32Array, BAND * stride);
+  const band = scratch(kit, 'band', Float32Array, BAND * stride);
   for (let y0 = 0; y0 < h + reach; y0 += BAND) {
     const rows = Math.min(BAND, h + reach - y0);
     for (let k = 0; k < rows; k++) {
@@ -229,20 +248,34 @@ function blurBoth(w, h, sigma, readRow, writeRow) {
     for (let k = 0; k < rows; k++) {
       if (y0 + k >= reach) writeRow(y0 + k - reach, band, k * stride);
     }
+    yield (y0 + rows) / (h + reach);
+  }
+}
+
+// Runs a generator to its end at once; its return value.
+export function drain(steps) {
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
   }
 }
 
 // Blurs premultiplied float RGBA of w x h in place by a Gaussian of deviation sigma.
 export function blurPremultiplied(px, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return px;
-  blurBoth(w, h, sigma,
+  drain(blurBoth(w, h, sigma,
     (y, row, at) => row.set(px.subarray(y * w * 4, (y + 1) * w * 4), at),
-    (y, buf, at) => px.set(buf.subarray(at, at + w * 4), y * w * 4));
+    (y, buf, at) => px.set(buf.subarray(at, at + w * 4), y * w * 4)));
   return px;
 }
 
 // Straight RGBA bytes of w x h blurred by a Gaussian of deviation sigma; new bytes.
 export function blurRGBA(data, w, h, sigma) {
+  return drain(blurRGBASteps(data, w, h, sigma));
+}
+
+// blurRGBA as a generator yielding the share done now and then.
+export function* blurRGBASteps(data, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return new Uint8ClampedArray(data);
   const out = new Uint8ClampedArray(data.length);
   const readRow = (y, row, at) => {
@@ -268,6 +301,6 @@ export function blurRGBA(data, w, h, sigma) {
       out[o + 3] = a;
     }
   };
-  blurBoth(w, h, sigma, readRow, writeRow);
+  yield* blurBoth(w, h, sigma, readRow, writeRow);
   return out;
 }

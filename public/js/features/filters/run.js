@@ -5,7 +5,8 @@
 // cloud upscale) and the drawing of shapes use the canvas itself.
 import { newCanvas } from '../../core/canvas.js';
 import { FILTER_DEFS } from './table.js';
-import { blurRaster, motionOffsets, lensOffsets, mosaicSize } from './adjust.js';
+import { blurRasterSteps, motionOffsets, lensOffsets, mosaicSize } from './adjust.js';
+import { drain } from './gaussian.js';
 import { cloudPixels, patternShapes, focusTriangles, speedLines, burstTriangles } from './generate.js';
 
 const READ = { willReadFrequently: true };
@@ -29,21 +30,39 @@ function copyOf(source) {
   return c;
 }
 
+// The shares of the work a generator yields (0..1) mapped onto from..to.
+function* within(steps, from, to) {
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+    yield from + (to - from) * (Number(r.value) || 0);
+  }
+}
+
 // The source blurred by a Gaussian of deviation r.
 export function blurCanvas(source, r) {
-  return canvasOf(blurRaster(rasterOf(source), r));
+  return drain(blurCanvasSteps(source, r));
+}
+
+function* blurCanvasSteps(source, r) {
+  return canvasOf(yield* blurRasterSteps(rasterOf(source), r));
 }
 
 // The source drawn once per offset with smooth resampling, the i-th at alpha
 // 1/(i+1): the running mean of the shifted copies.
 export function averageShifts(source, offsets) {
+  return drain(averageShiftsSteps(source, offsets));
+}
+
+function* averageShiftsSteps(source, offsets) {
   const c = newCanvas(source.width, source.height, READ);
   const ctx = c.getContext('2d');
   ctx.imageSmoothingEnabled = true;
-  offsets.forEach(([dx, dy], i) => {
+  for (let i = 0; i < offsets.length; i++) {
     ctx.globalAlpha = 1 / (i + 1);
-    ctx.drawImage(source, dx, dy);
-  });
+    ctx.drawImage(source, offsets[i][0], offsets[i][1]);
+    yield (i + 1) / offsets.length;
+  }
   return c;
 }
 
@@ -143,10 +162,20 @@ function speed(source, v, env) {
   return out;
 }
 
-// The filters whose work needs the canvas.
+function* lensBlur(src, v) {
+  const shifted = yield* within(averageShiftsSteps(src, lensOffsets(v)), 0, 0.5);
+  return yield* within(blurCanvasSteps(shifted, v.r * 0.15), 0.5, 1);
+}
+
+// The filters whose work needs the canvas, as generators that yield the
+// share done between the long steps.
+const CANVAS_STEPS = {
+  mblur: (src, v) => averageShiftsSteps(src, motionOffsets(v)),
+  lblur: lensBlur,
+};
+
+// The other filters that need the canvas, each quick enough to run at once.
 const CANVAS_RUNS = {
-  mblur: (src, v) => averageShifts(src, motionOffsets(v)),
-  lblur: (src, v) => blurCanvas(averageShifts(src, lensOffsets(v)), v.r * 0.15),
   mosaic,
   cloud: clouds,
   pattern,
@@ -168,9 +197,80 @@ function pixelsOf(source) {
   return r;
 }
 
-// id -> {title, fields, run(source canvas, values, env) -> new canvas}. The
-// source must not be drawn on afterwards (its pixels are kept).
+// Rows of a pointwise filter worked at a time: a share of the layer that
+// takes a few milliseconds.
+const BAND_PIXELS = 1 << 18;
+
+// A pointwise filter fn(raster) over src a band of rows at a time; the same
+// result as over the whole raster.
+function* inBands(src, fn) {
+  const { width: w, height: h } = src;
+  const out = { data: new Uint8ClampedArray(src.data.length), width: w, height: h };
+  const rows = Math.max(1, Math.floor(BAND_PIXELS / Math.max(1, w)));
+  for (let y0 = 0; y0 < h; y0 += rows) {
+    const y1 = Math.min(h, y0 + rows);
+    const band = { data: src.data.subarray(y0 * w * 4, y1 * w * 4), width: w, height: y1 - y0 };
+    out.data.set(fn(band).data, y0 * w * 4);
+    yield y1 / h;
+  }
+  return out;
+}
+
+// The work of a filter over the pixels alone, as a generator.
+function* pixelSteps(def, src, v, env) {
+  const r = pixelsOf(src);
+  let out;
+  if (def.pixelSteps) out = yield* def.pixelSteps(r, v, env);
+  else if (def.local && def.local.pointwise) out = yield* inBands(r, (band) => def.pixels(band, v, env));
+  else out = def.pixels(r, v, env);
+  return canvasOf(out);
+}
+
+// The steps of filter id: a generator over (source canvas, values, env)
+// that yields the share done now and then and returns the new canvas.
+function stepsOf(id, def) {
+  if (CANVAS_STEPS[id]) return CANVAS_STEPS[id];
+  if (CANVAS_RUNS[id]) {
+    const run = CANVAS_RUNS[id];
+    return function* once(src, v, env) { return run(src, v, env); };
+  }
+  return (src, v, env) => pixelSteps(def, src, v, env);
+}
+
+// id -> {title, fields, local, steps(source canvas, values, env),
+// run(source canvas, values, env) -> new canvas}: run is steps worked to the
+// end at once. The source must not be drawn on afterwards (its pixels are kept).
 export const FILTERS = Object.fromEntries(Object.entries(FILTER_DEFS).map(([id, def]) => {
-  const run = CANVAS_RUNS[id] || ((src, v, env) => canvasOf(def.pixels(pixelsOf(src), v, env)));
-  return [id, { ...def, run }];
+  const steps = stepsOf(id, def);
+  return [id, { ...def, steps, run: (src, v, env) => drain(steps(src, v, env)) }];
 }));
+
+// A preview of filter `def` with values v over `source` as `plan` lays it
+// out (see preview-plan.js): {image, from: [x, y, w, h], to: {x, y, w, h}},
+// the part `from` of image to be drawn over the layer's rectangle `to`. A
+// plan for the whole layer at full size is the filter's own result. `memo`
+// ({}) keeps the scaled-down part of the source between previews.
+export function previewFilter(def, source, v, env, plan, memo = {}) {
+  const { outer, inner, scale } = plan;
+  if (plan.whole || !def.local) {
+    return { image: def.run(source, v, env), from: [0, 0, source.width, source.height], to: outer };
+  }
+  const key = `${outer.x},${outer.y},${outer.w},${outer.h},${scale}`;
+  if (memo.key !== key) {
+    const sw = Math.max(1, Math.round(outer.w * scale));
+    const sh = Math.max(1, Math.round(outer.h * scale));
+    const part = newCanvas(sw, sh, READ);
+    const ctx = part.getContext('2d');
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(source, outer.x, outer.y, outer.w, outer.h, 0, 0, sw, sh);
+    memo.key = key;
+    memo.part = part;
+  }
+  const part = memo.part;
+  const kx = part.width / outer.w;
+  const ky = part.height / outer.h;
+  const image = def.run(part, def.local.scaled(v, Math.sqrt(kx * ky)), env);
+  const from = [(inner.x - outer.x) * kx, (inner.y - outer.y) * ky, inner.w * kx, inner.h * ky];
+  return { image, from, to: inner };
+}

@@ -4,7 +4,7 @@
 import { lutMap } from './pixels.js';
 import {
   levelsLut, brightnessLut, curveLut, posterizeLut, hueSat, gradientMap, invert, monoLuma, monoAvg,
-  channelMix, chromaShift, unsharp, blurRaster, extractLines,
+  channelMix, chromaShift, unsharp, unsharpSteps, blurRaster, blurRasterSteps, extractLines,
 } from './adjust.js';
 import { sandPixels, addNoise } from './generate.js';
 
@@ -19,8 +19,29 @@ const PATTERN_OPTIONS = [
   ['scales', 'Fish scales'], ['diamonds', 'Diamonds'], ['stars', 'Hemp-leaf stars'],
 ];
 
-// id -> {title, fields (absent without parameters), pixels(src, v, env) when pure}.
-// `env` carries the main colour `color`, the second colour `bgColor` and the centre.
+// How a preview may work on the visible part of a layer at a lower
+// resolution: `reach(v)`, how far in pixels the filter reads around a pixel,
+// and `scaled(v, s)`, the values that do the same on the layer scaled by s.
+// A pointwise filter reads only the pixel itself, so it may also be worked
+// a band of rows at a time. Filters without `local` are previewed whole.
+const POINTWISE = { pointwise: true, reach: () => 0, scaled: (v) => v };
+
+// `local` for a filter whose fields `keys` are lengths in pixels.
+function lengths(reach, ...keys) {
+  return {
+    reach,
+    scaled: (v, s) => {
+      const out = { ...v };
+      for (const k of keys) out[k] = v[k] * s;
+      return out;
+    },
+  };
+}
+
+// id -> {title, fields (absent without parameters), pixels(src, v, env) when
+// pure, pixelSteps (the same as a generator yielding the share done now and
+// then) when it may take long, local}. `env` carries the main colour `color`,
+// the second colour `bgColor` and the centre.
 export const FILTER_DEFS = {
   levels: {
     title: 'Levels',
@@ -30,26 +51,31 @@ export const FILTER_DEFS = {
       range('ob', 'Output black', 0, 255, 0), range('ow', 'Output white', 0, 255, 255),
     ],
     pixels: (src, v) => lutMap(src, levelsLut(v)),
+    local: POINTWISE,
   },
   brightness: {
     title: 'Brightness / Contrast',
     fields: [range('b', 'Brightness', -100, 100, 0), range('c', 'Contrast', -100, 100, 0)],
     pixels: (src, v) => lutMap(src, brightnessLut(v)),
+    local: POINTWISE,
   },
   hue: {
     title: 'Hue / Saturation / Lightness',
     fields: [range('h', 'Hue', -180, 180, 0), range('s', 'Saturation', -100, 100, 0), range('l', 'Lightness', -100, 100, 0)],
     pixels: hueSat,
+    local: POINTWISE,
   },
   curve: {
     title: 'Tone Curve',
     fields: [range('sh', 'Shadows', -64, 64, 0), range('mid', 'Midtones', -64, 64, 0), range('hi', 'Highlights', -64, 64, 0)],
     pixels: (src, v) => lutMap(src, curveLut(v)),
+    local: POINTWISE,
   },
   posterize: {
     title: 'Posterize',
     fields: [range('n', 'Levels', 2, 32, 6)],
     pixels: (src, v) => lutMap(src, posterizeLut(v)),
+    local: POINTWISE,
   },
   gradmap: {
     title: 'Gradient Map',
@@ -58,40 +84,54 @@ export const FILTER_DEFS = {
       check('use3', 'Use the midtone colour', true), range('mix', 'Strength %', 0, 100, 100),
     ],
     pixels: gradientMap,
+    local: POINTWISE,
   },
-  invert: { title: 'Invert colours', pixels: invert },
-  monoLuma: { title: 'Black & white (brightness)', pixels: monoLuma },
-  monoAvg: { title: 'Black & white (RGB average)', pixels: monoAvg },
+  invert: { title: 'Invert colours', pixels: invert, local: POINTWISE },
+  monoLuma: { title: 'Black & white (brightness)', pixels: monoLuma, local: POINTWISE },
+  monoAvg: { title: 'Black & white (RGB average)', pixels: monoAvg, local: POINTWISE },
   channels: {
     title: 'Channel Mixer',
     fields: ['r', 'g', 'b'].map((k) => select(k, `New ${k.toUpperCase()} from`, CHANNEL_OPTIONS, k)),
     pixels: channelMix,
+    local: POINTWISE,
   },
   chroma: {
     title: 'Chromatic Aberration',
     fields: [range('px', 'Shift (px)', 0, 40, 6), range('ang', 'Angle', 0, 360, 0)],
     pixels: chromaShift,
+    local: lengths((v) => v.px + 1, 'px'),
   },
   unsharp: {
     title: 'Sharpen (Unsharp Mask)',
     fields: [range('r', 'Radius', 0.5, 20, 2, 0.5), range('a', 'Amount %', 0, 300, 80)],
     pixels: unsharp,
+    pixelSteps: unsharpSteps,
+    local: lengths((v) => Math.ceil(3 * v.r) + 1, 'r'),
   },
   gblur: {
     title: 'Gaussian Blur',
     fields: [range('r', 'Radius (px)', 0.5, 100, 4, 0.5)],
     pixels: (src, v) => blurRaster(src, v.r),
+    pixelSteps: (src, v) => blurRasterSteps(src, v.r),
+    local: lengths((v) => Math.ceil(3 * v.r) + 1, 'r'),
   },
   mblur: {
     title: 'Motion Blur',
     fields: [range('d', 'Distance (px)', 1, 200, 20), range('a', 'Angle', 0, 180, 0)],
+    local: lengths((v) => Math.ceil(v.d / 2) + 2, 'd'),
   },
-  lblur: { title: 'Lens Blur', fields: [range('r', 'Radius (px)', 1, 60, 8)] },
+  lblur: {
+    title: 'Lens Blur',
+    fields: [range('r', 'Radius (px)', 1, 60, 8)],
+    // the shifted copies reach r, the small blur after them three deviations more
+    local: lengths((v) => Math.ceil(v.r * 1.45) + 2, 'r'),
+  },
   mosaic: { title: 'Mosaic (pixelate)', fields: [range('n', 'Block size (px)', 2, 100, 10)] },
   lines: {
     title: 'Extract Lines (for scanned sketches)',
     fields: [range('t', 'White cut-off', 30, 255, 220), check('keep', 'Keep the original colours', false)],
     pixels: extractLines,
+    local: POINTWISE,
   },
   cloud: {
     title: 'Clouds (main → second colour)',
