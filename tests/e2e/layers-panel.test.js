@@ -3,12 +3,19 @@
 // the properties dialog and thumbnails.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
+import { studio, fillRect, chooseLayer, setField, menuPath, readState } from './harness.js';
 
 const s = e2eSuite();
 
-// A 200 x 120 document: Background (white) and Layer 1 (id 2), Layer 1 active.
+// A 200 x 120 document at 100 %: Background (white) and Layer 1 (id 2), Layer 1
+// active. Returns the client position of document (0, 0).
 function newDoc(page) {
-  return page.evaluate(() => window.__ombrel.project.newDoc('Layers', 200, 120, '#ffffff'));
+  return studio(page, 200, 120, '#ffffff', 'Layers');
+}
+
+// The RGBA of pixel (x, y) of the active layer.
+function activePixel(page, x, y) {
+  return readState(page, (o, [x, y]) => Array.from(o.documentOps.cv(o.documentOps.active()).getContext('2d').getImageData(x, y, 1, 1).data), [x, y]);
 }
 
 // Layer names bottom to top, the active index and the undo depth.
@@ -90,13 +97,10 @@ s.test('dropping the top row on the bottom row moves that layer to the bottom an
 });
 
 s.test('foot buttons: add, duplicate of a locked layer is unlocked, move, delete and their refusals', async (page) => {
-  await newDoc(page);
-  await page.evaluate(() => {
-    const { history: H, documentOps: D } = window.__ombrel;
-    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#ff0000'; ctx.fillRect(10, 10, 40, 40); });
-  });
+  const at = await newDoc(page);
+  await fillRect(page, at, '#ff0000', [10, 10, 40, 40]);
   await page.check('#layerLock');
-  await page.evaluate(() => { const s = document.getElementById('blendSelect'); s.value = 'multiply'; s.dispatchEvent(new Event('change', { bubbles: true })); });
+  await setField(page, '#blendSelect', 'multiply');
   await foot(page, 'Duplicate (Ctrl+J)');
   const dup = await page.evaluate(() => {
     const { documentOps: D } = window.__ombrel;
@@ -132,20 +136,17 @@ s.test('foot buttons: add, duplicate of a locked layer is unlocked, move, delete
   assert.equal(await page.textContent('#toast'), 'A canvas needs at least one layer');
   assert.equal((await layers(page)).names.length, 1);
   await foot(page, 'Clear (Del)');
-  const cleared = await page.evaluate(() => window.__ombrel.documentOps.cv(window.__ombrel.documentOps.active()).getContext('2d').getImageData(20, 20, 1, 1).data[3]);
-  assert.equal(cleared, 0);
+  assert.equal((await activePixel(page, 20, 20))[3], 0);
 });
 
 s.test('clipping: refused on the bottom layer, merge down cuts a clipping layer to the alpha below', async (page) => {
-  await newDoc(page);
-  await page.evaluate(() => {
-    const { history: H, documentOps: D, state: S } = window.__ombrel;
-    const doc = S.state.doc;
-    // make the bottom layer transparent with a green square on the left half only
-    H.pxOp(doc.layers[0], (ctx) => { ctx.clearRect(0, 0, 200, 120); ctx.fillStyle = '#00ff00'; ctx.fillRect(0, 0, 100, 120); });
-    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 200, 120); });
-  });
-  await page.click('#layerList .layer-row[data-i="0"]');
+  const at = await newDoc(page);
+  // the bottom layer cleared, with green on its left half only; the layer above all blue
+  await fillRect(page, at, '#0000ff');
+  await chooseLayer(page, 0);
+  await foot(page, 'Clear (Del)');
+  await fillRect(page, at, '#00ff00', [0, 0, 100, 120]);
+  assert.deepEqual([await activePixel(page, 50, 60), await activePixel(page, 150, 60)], [[0, 255, 0, 255], [0, 0, 0, 0]]);
   await page.click('#clipMask');
   assert.equal(await page.textContent('#toast'), "The bottom layer can't clip to anything");
   assert.deepEqual(await page.evaluate(() => [document.getElementById('clipMask').checked, window.__ombrel.state.state.doc.layers[0].clip]), [false, false]);
@@ -154,7 +155,8 @@ s.test('clipping: refused on the bottom layer, merge down cuts a clipping layer 
   await page.check('#clipMask');
   const row = await page.evaluate(() => ({ indent: document.querySelector('#layerList .layer-row[data-i="1"]').classList.contains('clip'), info: document.querySelector('#layerList .layer-row[data-i="1"] .layer-info').textContent }));
   assert.deepEqual(row, { indent: true, info: 'Normal · 100% · clip' });
-  await page.evaluate(() => { window.__ombrel.state.state.doc.layers[1].opacity = 0.5; });
+  await setField(page, '#layerOpacity', 50);
+  await page.waitForFunction(() => window.__ombrel.state.state.doc.layers[1].opacity === 0.5);
   await foot(page, 'Merge down (Ctrl+E)');
   const out = await page.evaluate(() => {
     const { documentOps: D, state: S } = window.__ombrel;
@@ -180,11 +182,7 @@ s.test('a clipping layer that becomes the bottom layer loses its clipping in the
   await newDoc(page);
   const moves = {
     'the ▼ button': () => foot(page, 'Move down'),
-    'Layer ▸ Move ▸ To the bottom': async () => {
-      await page.click('#menubar button[data-menu="Layer"]');
-      await page.hover('.menu .mi:has-text("Move")');
-      await page.click('.menu .mi:has-text("To the bottom")');
-    },
+    'Layer ▸ Move ▸ To the bottom': () => menuPath(page, 'Layer', 'Move', 'To the bottom'),
     'dragging its row': () => page.dragAndDrop('#layerList .layer-row[data-i="1"]', '#layerList .layer-row[data-i="0"]'),
     'moving the bottom layer up under it': async () => {
       // Layer 1 clips to the Background; the Background goes up, Layer 1 becomes the bottom.
@@ -213,7 +211,7 @@ s.test('a clipping layer that becomes the bottom layer loses its clipping in the
 });
 
 s.test('eye, properties dialog and thumbnails', async (page) => {
-  await newDoc(page);
+  const at = await newDoc(page);
   await page.click('#layerList .layer-row[data-i="1"] .layer-eye');
   let vis = await page.evaluate(() => [window.__ombrel.state.state.doc.layers[1].visible, document.querySelector('#layerList .layer-row[data-i="1"] .layer-eye').classList.contains('off')]);
   assert.deepEqual(vis, [false, true]);
@@ -227,7 +225,7 @@ s.test('eye, properties dialog and thumbnails', async (page) => {
   await page.fill('#f_name', '  Paper  ');
   await page.check('#f_clip');
   await page.check('#f_lock');
-  await page.evaluate(() => { const r = document.getElementById('f_opacity'); r.value = '40'; r.dispatchEvent(new Event('input', { bubbles: true })); });
+  await setField(page, '#f_opacity', 40);
   const undo0 = (await layers(page)).undo;
   await page.click('#fdOk');
   // OK is applied by the dialog's close event, a task of its own: wait for its entry.
@@ -237,11 +235,10 @@ s.test('eye, properties dialog and thumbnails', async (page) => {
   assert.equal((await layers(page)).undo, undo0 + 1);
 
   // thumbnails follow pixel changes after a short quiet time
-  await page.evaluate(() => {
-    const { history: H, documentOps: D } = window.__ombrel;
-    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 200, 120); });
-  });
-  await page.waitForTimeout(400);
-  const thumb = await page.evaluate(() => Array.from(document.querySelector('#layerList .layer-row[data-i="1"] .layer-thumb').getContext('2d').getImageData(40, 30, 1, 1).data));
-  assert.deepEqual(thumb, [0, 0, 255, 255]);
+  const thumbPixel = () => page.evaluate(() => Array.from(document.querySelector('#layerList .layer-row[data-i="1"] .layer-thumb').getContext('2d').getImageData(40, 30, 1, 1).data));
+  assert.equal(await readState(page, (o) => o.state.state.doc.active), 1);
+  assert.equal((await thumbPixel())[3], 0, 'Layer 1 starts empty');
+  await fillRect(page, at, '#0000ff');
+  await page.waitForFunction(() => document.querySelector('#layerList .layer-row[data-i="1"] .layer-thumb').getContext('2d').getImageData(40, 30, 1, 1).data[2] === 255);
+  assert.deepEqual(await thumbPixel(), [0, 0, 255, 255]);
 });
