@@ -3,12 +3,19 @@
 // palettes with their lock and menus.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
+import { newDoc as newCanvas, chooseColour, chooseTool, menuPath, readState } from './harness.js';
 
 const s = e2eSuite();
 
 // The studio with a fresh 300 x 200 document (the panels show with it).
 function newDoc(page) {
-  return page.evaluate(() => window.__ombrel.project.newDoc('Colours', 300, 200, '#ffffff'));
+  return newCanvas(page, { name: 'Colours', width: 300, height: 200 });
+}
+
+// Chooses the picker style from the Colour menu and waits until it shows.
+async function pickerStyle(page, label, mode) {
+  await menuPath(page, 'Colour', label);
+  await page.waitForFunction((mode) => window.__ombrel.state.ui.pickerMode === mode, mode);
 }
 
 // Window point of a picker-canvas point (320 x 320 canvas shown at 170 x 170).
@@ -90,20 +97,28 @@ s.test('hex field: ff8800 is taken, #f80 brings the previous colour back; RGB fi
 
 s.test('the triangle turns smoothly from yellow to blue', async (page) => {
   await newDoc(page);
-  await page.evaluate(() => window.__ombrel.workspace.colourPanel.setPickerMode('triangle'));
-  await page.evaluate(() => window.__ombrel.workspace.colourPanel.setColor('#ffff00'));
+  await pickerStyle(page, 'Wheel + triangle', 'triangle');
+  await chooseColour(page, '#ffff00');
   await page.waitForFunction(() => window.__ombrel.state.ui.triAnim === 0);
-  const start = await page.evaluate(() => window.__ombrel.state.ui.triAngle);
-  const angles = await page.evaluate(() => new Promise((resolve) => {
-    const seen = [];
-    window.__ombrel.workspace.colourPanel.setColor('#0000ff');
+  const start = await readState(page, (o) => o.state.ui.triAngle);
+  // the angle of every frame from before the blue is typed until the turn has ended
+  await page.evaluate(() => {
+    window.__angles = [];
     const tick = () => {
-      seen.push(window.__ombrel.state.ui.triAngle);
-      if (seen.length < 60) requestAnimationFrame(tick);
-      else resolve(seen);
+      window.__angles.push(window.__ombrel.state.ui.triAngle);
+      if (!window.__anglesDone) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
-  }));
+  });
+  await chooseColour(page, '#0000ff');
+  await page.waitForFunction((start) => {
+    const { ui } = window.__ombrel.state;
+    if (ui.triAnim !== 0 || ui.triAngle === start) return false;
+    window.__anglesDone = true;
+    return true;
+  }, start);
+  await page.waitForFunction(() => window.__angles.at(-1) === window.__ombrel.state.ui.triAngle);
+  const angles = await page.evaluate(() => window.__angles);
   const deg = (r) => (r * 180) / Math.PI;
   assert.ok(Math.abs(deg(start) + 32) < 2, `yellow tips up: ${deg(start)}`);
   const end = angles[angles.length - 1];
@@ -124,12 +139,12 @@ s.test('the triangle turns smoothly from yellow to blue', async (page) => {
 
 s.test('bars set hue, value and channels; swatches swap and the transparent switch marks itself', async (page) => {
   await newDoc(page);
-  await page.evaluate(() => window.__ombrel.workspace.colourPanel.setPickerMode('bars'));
+  await pickerStyle(page, 'Colour bars', 'bars');
   const bar = async (name, t) => {
     const b = await page.locator('#bar' + name).boundingBox();
     await page.mouse.click(b.x + 4 + t * (b.width - 8), b.y + b.height / 2);
   };
-  await page.evaluate(() => window.__ombrel.workspace.colourPanel.setColor('#ff0000'));
+  await chooseColour(page, '#ff0000');
   await bar('H', 1 / 3);
   let c = await colours(page);
   assert.ok(Math.abs(c.hsv.h - 120) < 2, `hue ${c.hsv.h}`);
@@ -141,7 +156,7 @@ s.test('bars set hue, value and channels; swatches swap and the transparent swit
   c = await colours(page);
   assert.equal(c.color, '#000000');
 
-  await page.evaluate(() => window.__ombrel.workspace.colourPanel.setColor('#123456'));
+  await chooseColour(page, '#123456');
   await page.click('#bgSwatch', { position: { x: 28, y: 28 } });
   c = await colours(page);
   assert.deepEqual([c.color, c.bg], ['#ffffff', '#123456']);
@@ -154,13 +169,18 @@ s.test('bars set hue, value and channels; swatches swap and the transparent swit
 
 s.test('recent colours: one entry per colour, ten at most, a click takes it', async (page) => {
   await newDoc(page);
-  const got = await page.evaluate(() => {
-    const P = window.__ombrel.colourState;
-    P.addRecent('#111111');
-    P.addRecent('#111111');
-    for (let i = 0; i < 11; i++) P.addRecent('#0000' + String(i).padStart(2, '0'));
-    return [...document.querySelectorAll('#recentColors .recent-sw')].map((b) => b.title);
-  });
+  // a dab of the brush puts its colour into the recent row
+  await chooseTool(page, 'brush');
+  const box = await page.locator('#view').boundingBox();
+  const dab = async (hex) => {
+    await chooseColour(page, hex);
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction((hex) => window.__ombrel.state.state.recent[0] === hex, hex);
+  };
+  await dab('#111111');
+  await dab('#111111');
+  for (let i = 0; i < 11; i++) await dab('#0000' + String(i).padStart(2, '0'));
+  const got = await page.evaluate(() => [...document.querySelectorAll('#recentColors .recent-sw')].map((b) => b.title));
   assert.equal(got.length, 10);
   assert.equal(got[0], '#000010');
   assert.ok(!got.includes('#111111'));
@@ -176,7 +196,7 @@ s.test('palette lock blocks adding and right-click changes but not renaming; pal
     if (d.type() === 'prompt') d.accept('  Greens  ');
     else d.accept();
   });
-  await page.evaluate(() => window.__ombrel.workspace.colourPanel.setColor('#abcdef'));
+  await chooseColour(page, '#abcdef');
   await page.click('#palAddColor');
   let pal = await page.evaluate(() => window.__ombrel.state.ui.palettes[0].colors);
   assert.equal(pal[pal.length - 1], '#abcdef');
@@ -196,7 +216,12 @@ s.test('palette lock blocks adding and right-click changes but not renaming; pal
   assert.equal(await page.textContent('#toast'), 'The palette is locked (Color menu)');
   assert.equal(await page.locator('.menu').count(), 0, 'no swatch menu while locked');
   const before = await page.evaluate(() => window.__ombrel.state.ui.palettes[0].colors.length);
-  await page.evaluate(() => window.__ombrel.workspace.palettesPanel.addColorToPalette());
+  // the Colour menu's entry is disabled too, and choosing it adds nothing
+  await page.click('#menubar [data-menu="Colour"]');
+  const entry = page.locator('.menu[data-level="0"] .mi').filter({ hasText: 'Add colour to palette' });
+  assert.equal(await entry.evaluate((e) => e.classList.contains('disabled')), true);
+  await entry.click();
+  await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => window.__ombrel.state.ui.palettes[0].colors.length), before);
 
   await page.click('#palMenuBtn');
@@ -208,7 +233,7 @@ s.test('palette lock blocks adding and right-click changes but not renaming; pal
   // unlocked: right-click replaces and removes
   await page.click('#palMenuBtn');
   await page.click('.menu .mi:has-text("Lock palette")');
-  await page.evaluate(() => window.__ombrel.workspace.colourPanel.setColor('#fedcba'));
+  await chooseColour(page, '#fedcba');
   await page.click('#paletteSwatches .pal-sw:nth-child(2)', { button: 'right' });
   await page.click('.menu .mi:has-text("Replace with current colour")');
   await page.click('#paletteSwatches .pal-sw:nth-child(1)', { button: 'right' });
