@@ -3,22 +3,29 @@
 // navigator (click centres, outline drawn after the refresh delay).
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
+import { newDoc, nextFrames, menuPath, readState } from './harness.js';
 
 const s = e2eSuite();
 
 // A new white document of w x h, in a viewport of exactly vw x vh CSS
 // pixels when given (it then may overlap the panels: no clicks there).
 async function setup(page, w, h, vw = 0, vh = 0) {
-  await page.evaluate(([w, h, vw, vh]) => {
-    const vp = document.getElementById('viewport');
-    if (vw) {
+  // The artist cannot size the viewport to the pixel, so its box is set on the element itself.
+  if (vw) {
+    await page.evaluate(([vw, vh]) => {
+      const vp = document.getElementById('viewport');
       vp.style.flex = 'none';
       vp.style.width = `${vw}px`;
       vp.style.height = `${vh}px`;
-    }
-    window.__ombrel.project.newDoc('View', w, h, '#ffffff');
-  }, [w, h, vw, vh]);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    }, [vw, vh]);
+  }
+  await newDoc(page, { name: 'View', width: w, height: h });
+  await nextFrames(page, 2);
+}
+
+// The view's scale, offset, turn and mirroring.
+function view(page) {
+  return readState(page, (o) => ({ ...o.state.view }));
 }
 
 // The viewport's top-left corner in window coordinates.
@@ -100,15 +107,24 @@ s.test('rotation label, actual pixels about the centre, and fit of 64 x 64 in 10
   assert.equal(p.zoom, '400%');
   near(p.doc.x, 32, 1e-9, 'centred x');
   near(p.doc.y, 32, 1e-9, 'centred y');
-  await page.evaluate(() => { const V = window.__ombrel.viewOps; V.zoomAt(100, 100, 2); V.rotateView(-15); V.flipView(); });
+  // off centre: a wheel zoom near the viewport's corner, turned left and mirrored from the View menu
+  const o = await vpOrigin(page);
+  await page.mouse.move(o.x + 100, o.y + 100);
+  await page.mouse.wheel(0, -100);
+  await page.waitForFunction(() => window.__ombrel.state.view.scale !== 4);
+  await menuPath(page, 'View', 'Rotate view left');
+  await menuPath(page, 'View', 'Mirror the view');
+  await page.waitForFunction(() => window.__ombrel.state.view.flip);
   const moved = await probe(page, 500, 350);
   assert.equal(moved.rot, '345°');
-  await page.evaluate(() => window.__ombrel.viewOps.setZoom(1));
+  await page.keyboard.press('Control+1');
+  await page.waitForFunction(() => window.__ombrel.state.view.scale === 1);
   p = await probe(page, 500, 350);
   assert.equal(p.zoom, '100%');
   near(p.doc.x, moved.doc.x, 1e-6, 'actual pixels keeps the centre x');
   near(p.doc.y, moved.doc.y, 1e-6, 'actual pixels keeps the centre y');
-  await page.evaluate(() => window.__ombrel.viewOps.fitView());
+  await page.keyboard.press('Control+0');
+  await page.waitForFunction(() => window.__ombrel.state.view.scale === 4);
   p = await probe(page, 500, 350);
   assert.deepEqual([p.zoom, p.view.rot, p.view.flip, p.rot], ['400%', 0, false, '0°']);
   const transform = await page.evaluate(() => document.getElementById('stage').style.transform);
@@ -117,9 +133,10 @@ s.test('rotation label, actual pixels about the centre, and fit of 64 x 64 in 10
 
 s.test('with the view mirrored, the left edge of the picture on screen is the document\'s right edge', async (page) => {
   await setup(page, 400, 300);
+  await page.click('#navigatorPanel button[title="Mirror the view"]');
+  await page.waitForFunction(() => window.__ombrel.state.view.flip);
   const edge = await page.evaluate(() => {
     const { viewOps: V, state: S } = window.__ombrel;
-    V.flipView();
     const r = document.getElementById('view').getBoundingClientRect();
     const p = V.vpPoint(r.left + 0.5, r.top + r.height / 2);
     return { doc: V.screenToDoc(p.x, p.y), scale: S.view.scale };
@@ -130,24 +147,32 @@ s.test('with the view mirrored, the left edge of the picture on screen is the do
 
 s.test('drag panning follows the pointer and shows the grabbing cursor until release', async (page) => {
   await setup(page, 400, 300);
-  const out = await page.evaluate(() => {
-    const { viewOps: V, state: S } = window.__ombrel;
-    const t0 = [S.view.tx, S.view.ty];
-    V.startPan({ clientX: 100, clientY: 100 });
-    V.movePan({ clientX: 130, clientY: 90 });
-    V.movePan({ clientX: 160, clientY: 120 });
-    const cursor = document.getElementById('viewport').style.cursor;
-    V.endPan();
-    return { t0, t1: [S.view.tx, S.view.ty], cursor, after: document.getElementById('viewport').style.cursor };
-  });
-  assert.deepEqual(out.t1, [out.t0[0] + 60, out.t0[1] + 20]);
-  assert.equal(out.cursor, 'grabbing');
-  assert.equal(out.after, '');
+  // a middle-button drag over the picture
+  const o = await vpOrigin(page);
+  const cursor = () => page.evaluate(() => document.getElementById('viewport').style.cursor);
+  const v0 = await view(page);
+  await page.mouse.move(o.x + 100, o.y + 100);
+  const toolCursor = await cursor();
+  await page.mouse.down({ button: 'middle' });
+  await page.mouse.move(o.x + 130, o.y + 90);
+  await page.mouse.move(o.x + 160, o.y + 120);
+  const during = await cursor();
+  const v1 = await view(page);
+  await page.mouse.up({ button: 'middle' });
+  assert.deepEqual([v1.tx, v1.ty], [v0.tx + 60, v0.ty + 20]);
+  assert.equal(during, 'grabbing');
+  assert.notEqual(toolCursor, 'grabbing');
+  assert.equal(await cursor(), toolCursor, 'the release gives the tool its cursor back');
 });
 
 s.test('clicking the navigator at the picture\'s centre centres the document; the outline follows', async (page) => {
   await setup(page, 400, 300);
-  await page.evaluate(() => window.__ombrel.viewOps.zoomAt(50, 50, 3));
+  // zoomed in about a point near the viewport's corner, so the picture's centre is off the viewport's
+  const o = await vpOrigin(page);
+  const fit = (await view(page)).scale;
+  await page.mouse.move(o.x + 50, o.y + 50);
+  for (let i = 0; i < 8; i++) await page.mouse.wheel(0, -100);
+  await page.waitForFunction((s) => window.__ombrel.state.view.scale > s * 3, fit);
   const nav = await page.evaluate(() => {
     const c = document.getElementById('navCanvas');
     c.scrollIntoView();
@@ -179,20 +204,22 @@ s.test('clicking the navigator at the picture\'s centre centres the document; th
 
 s.test('the navigator buttons zoom, fit, turn and mirror the view', async (page) => {
   await setup(page, 400, 300);
-  const out = await page.evaluate(() => {
-    const { state: S } = window.__ombrel;
-    const btn = (title) => [...document.querySelectorAll('#navigatorPanel button')].find((b) => b.title === title);
-    const seen = [];
-    btn('Zoom in (Ctrl +)').click(); seen.push(S.view.scale);
-    btn('Zoom out (Ctrl -)').click(); seen.push(S.view.scale);
-    btn('Rotate view left').click(); seen.push(S.view.rot, document.getElementById('resetRotBtn').textContent);
-    btn('Rotate view right').click(); btn('Rotate view right').click(); seen.push(S.view.rot);
-    btn('Reset rotation').click(); seen.push(S.view.rot);
-    btn('Mirror the view').click(); seen.push(S.view.flip);
-    btn('Fit (Ctrl+0)').click(); seen.push(S.view.flip);
-    const vp = document.getElementById('viewport');
-    return { seen, fit: Math.min((vp.clientWidth - 40) / 400, (vp.clientHeight - 40) / 300, 4) };
-  });
+  const btn = (title) => page.click(`#navigatorPanel button[title="${title}"]`);
+  const seen = [];
+  await btn('Zoom in (Ctrl +)'); seen.push((await view(page)).scale);
+  await btn('Zoom out (Ctrl -)'); seen.push((await view(page)).scale);
+  await btn('Rotate view left'); seen.push((await view(page)).rot, await page.textContent('#resetRotBtn'));
+  await btn('Rotate view right'); await btn('Rotate view right'); seen.push((await view(page)).rot);
+  await btn('Reset rotation'); seen.push((await view(page)).rot);
+  await btn('Mirror the view'); seen.push((await view(page)).flip);
+  await btn('Fit (Ctrl+0)'); seen.push((await view(page)).flip);
+  const out = {
+    seen,
+    fit: await page.evaluate(() => {
+      const vp = document.getElementById('viewport');
+      return Math.min((vp.clientWidth - 40) / 400, (vp.clientHeight - 40) / 300, 4);
+    }),
+  };
   const [zin, zout, rl, label, rr, reset, mirrored, afterFit] = out.seen;
   near(zin, out.fit * 1.25, 1e-9, 'zoom in');
   near(zout, out.fit, 1e-9, 'zoom out');
