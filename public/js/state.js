@@ -1,6 +1,7 @@
 // The one shared page state. Every other module reads and changes the page
 // through the records exported here; nothing else keeps mutable globals.
 // Fields are added here additively by the modules that need them.
+import { historyBudget } from './core/hist-stack.js';
 
 // Reads a kept numeric preference: the stored text as a number, or the
 // default when the key is absent, the number is 0 or it is not a number.
@@ -63,6 +64,8 @@ export const hist = { undo: [], redo: [] };
 export const prefs = {
   pressureGamma: Math.min(2.5, Math.max(0.3, storedNumber('ombrel.pgamma', 0.85))),
   undoMax: storedNumber('ombrel.undo', 40),
+  // bytes the undo and redo stacks may hold together (see hist-stack.js)
+  undoBytes: historyBudget(globalThis.navigator?.deviceMemory),
   aa: true,
   stab: 6,
   zeroPressure: false,

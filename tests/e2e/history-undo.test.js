@@ -3,6 +3,7 @@
 // (a stroke in progress, a free transform in progress).
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
+import { studio, fillRect, addLayer, chooseTool, drag, chooseColour, menuPath, readState } from './harness.js';
 
 const s = e2eSuite();
 
@@ -279,4 +280,90 @@ s.test('an edit that throws changes nothing and records nothing', async (page) =
   assert.equal(out.alpha, 0);
   assert.equal(out.layers, 2);
   assert.equal(out.entries, 0);
+});
+
+// A fingerprint of the whole document: the layer names in order and a hash of
+// every layer's pixels, so two states compare bit for bit.
+function docPrint(page) {
+  return readState(page, (o) => o.state.state.doc.layers.map((l) => {
+    const c = o.documentOps.cv(l);
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let h = 2166136261;
+    for (let i = 0; i < d.length; i++) h = Math.imul(h ^ d[i], 16777619);
+    return `${l.name}:${h >>> 0}`;
+  }).join(' '));
+}
+
+s.test('undo and redo through the edits that keep only their touched area give the pixels back bit for bit', async (page) => {
+  const at = await studio(page, 160, 120);
+  await fillRect(page, at, '#c03020', [10, 10, 90, 70]);
+  await addLayer(page);
+  await fillRect(page, at, '#2060d0', [60, 40, 80, 60]);
+  const entries = () => readState(page, (o) => o.state.hist.undo.length);
+  const cases = [
+    ['a smudge stroke', async () => {
+      await chooseTool(page, 'smudge');
+      await drag(page, at, [50, 50], [120, 70], { steps: 10 });
+    }],
+    ['a move of a selection', async () => {
+      await chooseTool(page, 'select');
+      await page.click('[data-opt="selMode"] button[data-value="rect"]');
+      await drag(page, at, [55, 35], [100, 80]);
+      await chooseTool(page, 'move');
+      await drag(page, at, [70, 50], [40, 30]);
+      await page.keyboard.press('Control+d');
+    }],
+    ['a move of the whole layer', async () => {
+      await chooseTool(page, 'move');
+      await drag(page, at, [70, 50], [85, 58]);
+    }],
+    ['a bucket fill', async () => {
+      await chooseColour(page, '#30a040');
+      await chooseTool(page, 'fill');
+      await page.mouse.click(at.x + 5, at.y + 110);
+    }],
+    ['a new layer cut from a selection', async () => {
+      await chooseTool(page, 'select');
+      await drag(page, at, [20, 20], [90, 90]);
+      await menuPath(page, 'Layer', 'New layer from selection (cut)');
+      await page.keyboard.press('Control+d');
+    }],
+    ['merge down', async () => {
+      await menuPath(page, 'Layer', 'Merge down');
+    }],
+  ];
+  for (const [name, edit] of cases) {
+    const before = await docPrint(page);
+    const n = await entries();
+    await edit();
+    await page.waitForFunction((n) => window.__ombrel.state.hist.undo.length === n + 1, n);
+    const after = await docPrint(page);
+    assert.notEqual(after, before, `${name} changes the picture`);
+    await page.keyboard.press('Control+z');
+    await page.waitForFunction((n) => window.__ombrel.state.hist.undo.length === n, n);
+    assert.equal(await docPrint(page), before, `${name}: undo`);
+    await page.keyboard.press('Control+y');
+    await page.waitForFunction((n) => window.__ombrel.state.hist.undo.length === n + 1, n);
+    assert.equal(await docPrint(page), after, `${name}: redo`);
+  }
+});
+
+s.test('the byte budget drops the oldest steps; undo walks back through the kept ones and stops there', async (page) => {
+  await newDoc(page, 200, 120);
+  const out = await page.evaluate(async () => {
+    const { history: H, documentOps: D, state: S } = window.__ombrel;
+    const { stackBytes } = await import('/js/core/hist-stack.js');
+    const layer = D.active();
+    const ctx = D.cv(layer).getContext('2d');
+    const red = () => ctx.getImageData(0, 0, 1, 1).data[0];
+    // each full-layer fill keeps 2 x 200 x 120 x 4 bytes; the budget holds two
+    S.prefs.undoBytes = 2.5 * 2 * 200 * 120 * 4;
+    for (let i = 1; i <= 6; i++) H.pxOp(layer, (c) => { c.fillStyle = `rgb(${i * 10},0,0)`; c.fillRect(0, 0, 200, 120); });
+    const kept = [S.hist.undo.length, stackBytes(S.hist) <= S.prefs.undoBytes];
+    const seen = [];
+    for (let i = 0; i < 4; i++) { H.undo(); seen.push(red()); }
+    return { kept, seen };
+  });
+  assert.deepEqual(out.kept, [2, true]);
+  assert.deepEqual(out.seen, [50, 40, 40, 40], 'back to the fourth fill, then nothing more to take back');
 });

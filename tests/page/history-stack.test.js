@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { pushEntry, stepBack, stepForward, clearStacks, entryBytes, stackBytes } from '../../public/js/core/hist-stack.js';
+import { pushEntry, stepBack, stepForward, clearStacks, entryBytes, stackBytes, historyBudget } from '../../public/js/core/hist-stack.js';
 
 const fresh = () => ({ undo: [], redo: [] });
 const applied = [];
@@ -67,4 +67,44 @@ test('byte estimates: tiles, whole copies and snapshots', () => {
   assert.equal(stackBytes(h), 12);
   clearStacks(h);
   assert.equal(stackBytes(h), 0);
+});
+
+test('the byte budget drops the oldest entries but always keeps the newest', () => {
+  const cases = [
+    // [entry sizes pushed in order, count limit, byte budget, sizes left on undo]
+    [[10, 10, 10, 10], 40, 25, [10, 10]],
+    [[10, 10, 10, 10], 3, 1000, [10, 10, 10]],
+    [[10, 10, 10, 10], 3, 15, [10]],
+    [[5, 50], 40, 20, [50]], // one entry over the budget alone still stays
+    [[5, 5, 5], 40, Infinity, [5, 5, 5]],
+  ];
+  for (const [sizes, max, budget, left] of cases) {
+    const h = fresh();
+    sizes.forEach((bytes, n) => pushEntry(h, { n, bytes }, max, budget));
+    assert.deepEqual(h.undo.map((e) => e.bytes), left, `${sizes} under ${max} / ${budget}`);
+    assert.equal(h.undo.at(-1).n, sizes.length - 1, 'the newest entry is on top');
+    assert.ok(stackBytes(h) <= Math.max(budget, sizes.at(-1)));
+  }
+});
+
+test('after budget drops undo walks back through the kept entries only', () => {
+  const h = fresh();
+  for (let n = 1; n <= 6; n++) pushEntry(h, { n, bytes: 100 }, 40, 350);
+  const seen = [];
+  while (stepBack(h, (e) => seen.push(e.n)));
+  assert.deepEqual(seen, [6, 5, 4]);
+  while (stepForward(h, (e) => seen.push(e.n)));
+  assert.deepEqual(seen, [6, 5, 4, 4, 5, 6]);
+});
+
+test('the budget is 1 GiB or a quarter of the device memory, whichever is smaller', () => {
+  const GIB = 2 ** 30;
+  for (const [memory, budget] of [[undefined, GIB], [0, GIB], [8, GIB], [4, GIB], [2, GIB / 2], [0.5, GIB / 8], ['x', GIB]]) {
+    assert.equal(historyBudget(memory), budget, `device memory ${memory}`);
+  }
+});
+
+test('a whole-copy entry counts both of its copies', () => {
+  const side = { width: 100, height: 100, data: null };
+  assert.ok(entryBytes({ t: 'px', whole: { before: side, after: side }, tiles: null }) >= 80000);
 });

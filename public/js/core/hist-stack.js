@@ -5,14 +5,35 @@
 // Rough bytes of one layer record in a snapshot.
 const LAYER_RECORD_BYTES = 200;
 
-// Appends an entry, drops the oldest while more than `max` remain, empties
-// redo. Returns the entries dropped from the bottom of undo.
-export function pushEntry(hist, entry, max) {
+const GIB = 2 ** 30;
+
+// The history's byte budget: 1 GiB, or a quarter of the device memory the
+// page reports (in GiB) when that is smaller. Unknown memory gives 1 GiB.
+export function historyBudget(deviceMemoryGiB) {
+  const dm = Number(deviceMemoryGiB);
+  return dm > 0 ? Math.min(GIB, Math.floor((dm * GIB) / 4)) : GIB;
+}
+
+// Appends an entry, empties redo, then drops the oldest entries while more
+// than `max` remain or while they hold more than `maxBytes` together. The
+// newest entry always stays, so the last edit can be taken back even when it
+// alone is over the budget. Returns the entries dropped from the bottom of undo.
+export function pushEntry(hist, entry, max, maxBytes = Infinity) {
   hist.undo.push(entry);
-  const limit = Math.max(1, Math.floor(max) || 1);
-  const dropped = hist.undo.length > limit ? hist.undo.splice(0, hist.undo.length - limit) : [];
   hist.redo.length = 0;
-  return dropped;
+  const limit = Math.max(1, Math.floor(max) || 1);
+  let drop = Math.max(0, hist.undo.length - limit);
+  if (Number.isFinite(maxBytes)) {
+    let total = 0;
+    for (let i = drop; i < hist.undo.length; i++) total += bytesOf(hist.undo[i]);
+    while (total > maxBytes && drop < hist.undo.length - 1) total -= bytesOf(hist.undo[drop++]);
+  }
+  return drop ? hist.undo.splice(0, drop) : [];
+}
+
+// An entry's stored byte count, estimated when it has none.
+function bytesOf(entry) {
+  return entry.bytes ?? entryBytes(entry);
 }
 
 // Takes the newest undo entry, applies it backwards and moves it to redo.
@@ -69,7 +90,7 @@ export function entryBytes(entry) {
     for (const t of entry.tiles) n += t.before.byteLength + t.after.byteLength + 96;
   }
   for (const side of ['before', 'after']) {
-    const s = entry[side];
+    const s = entry.whole ? entry.whole[side] : entry[side];
     if (s && s.width) n += s.width * s.height * 4; // a whole copy kept
   }
   return n;
@@ -79,7 +100,7 @@ export function entryBytes(entry) {
 // when present, else estimates it).
 export function stackBytes(hist) {
   let n = 0;
-  for (const e of hist.undo) n += e.bytes ?? entryBytes(e);
-  for (const e of hist.redo) n += e.bytes ?? entryBytes(e);
+  for (const e of hist.undo) n += bytesOf(e);
+  for (const e of hist.redo) n += bytesOf(e);
   return n;
 }

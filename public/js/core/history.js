@@ -7,7 +7,7 @@ import { emit } from './signals.js';
 import { copyCanvas } from './canvas.js';
 import { toast } from './toast.js';
 import { cv, copyLayer, layerCanvas, markDirty, afterChange, LAYER_CANVAS_OPTS } from './document.js';
-import { diffTiles, clipRect } from './tiles.js';
+import { diffTiles, clipRect, TILE } from './tiles.js';
 import { pushEntry, stepBack, stepForward, clearStacks, entryBytes } from './hist-stack.js';
 import { requestRender, sizeWorkCanvases } from './render.js';
 import { fitView } from './view.js';
@@ -61,15 +61,17 @@ export function compactPixelEntry(entry) {
 }
 
 // A document snapshot: size, active index, copies of the layer records and,
-// when deep, a copy of the canvas of every layer now in the document.
+// when deep, a copy of the canvas of every layer now in the document (`deep`
+// true) or of the layers whose ids it lists.
 export function snapshot(deep) {
   const doc = state.doc;
   let pixels = null;
   if (deep) {
+    const only = Array.isArray(deep) ? new Set(deep) : null;
     pixels = new Map();
     for (const layer of doc.layers) {
       const c = cv(layer);
-      if (c) pixels.set(layer.id, copyCanvas(c));
+      if (c && (!only || only.has(layer.id))) pixels.set(layer.id, copyCanvas(c));
     }
   }
   return {
@@ -199,13 +201,14 @@ function historyChanged() {
   emit('history');
 }
 
-// Pushes an entry: trims undo to prefs.undoMax, empties redo, marks the
+// Pushes an entry: trims undo to prefs.undoMax entries and prefs.undoBytes
+// bytes (oldest first), empties redo, marks the
 // document changed and emits "change". Pixel entries built with
 // whole copies are cut down to their changed tiles first.
 export function pushHist(entry) {
   const e = entry.t === 'px' ? compactPixelEntry(entry) : compactDocEntry(entry);
   e.bytes = entryBytes(e);
-  pushEntry(hist, e, prefs.undoMax);
+  pushEntry(hist, e, prefs.undoMax, prefs.undoBytes);
   markDirty();
   historyChanged();
   afterChange();
@@ -219,8 +222,11 @@ export function dropSelection() {
 }
 
 // Runs fn (which changes doc and, when deep, pixels of any layers) between
-// two snapshots and records them as one document entry. If fn throws, the
-// document goes back to the first snapshot and nothing is recorded.
+// two snapshots and records them as one document entry. `deep` is false (fn
+// changes no pixels of existing layers), true (it may change any), or the ids
+// of the layers whose pixels it changes; layers fn makes are kept whole
+// either way. If fn throws, the document goes back to the first snapshot and
+// nothing is recorded.
 export function docOp(deep, fn) {
   if (!state.doc) return null;
   const before = snapshot(deep);
@@ -235,7 +241,9 @@ export function docOp(deep, fn) {
   const after = snapshot(false);
   if (deep) {
     // the live canvases: compactDocEntry copies only what it keeps whole
-    after.pixels = new Map(state.doc.layers.filter((l) => cv(l)).map((l) => [l.id, cv(l)]));
+    const had = new Set(before.layers.map((l) => l.id));
+    const kept = (l) => cv(l) && (deep === true || before.pixels.has(l.id) || !had.has(l.id));
+    after.pixels = new Map(state.doc.layers.filter(kept).map((l) => [l.id, cv(l)]));
     after.live = true;
   }
   const e = pushHist({ t: 'doc', before, after });
@@ -280,6 +288,55 @@ export function pxOp(layer, fn, rect = null, { clip = true, fresh } = {}) {
   requestRender(fresh !== undefined ? fresh || { x: 0, y: 0, w: 0, h: 0 } : r || { x: 0, y: 0, w: 0, h: 0 });
   emit('pixels');
   return e;
+}
+
+// Records a layer canvas's tiles before a tool writes straight into it over a
+// span of time (smudge): `touch(rect)` saves the tiles a coming write covers
+// that were not saved yet, `push()` records one pixel entry of the saved
+// tiles that changed and `putBack()` restores them (a cancelled press). No
+// whole copy of the layer is made, so the cost follows the touched area.
+export function tileRecorder(layer) {
+  const c = cv(layer);
+  const ctx = ctxOf(c);
+  const saved = new Map();
+  return {
+    touch(rect) {
+      const r = clipRect(rect, c.width, c.height);
+      if (!r) return;
+      for (let ty = Math.floor(r.y / TILE); ty * TILE < r.y + r.h; ty++) {
+        for (let tx = Math.floor(r.x / TILE); tx * TILE < r.x + r.w; tx++) {
+          const key = ty * 65536 + tx;
+          if (saved.has(key)) continue;
+          const x = tx * TILE, y = ty * TILE;
+          const w = Math.min(TILE, c.width - x), h = Math.min(TILE, c.height - y);
+          saved.set(key, { x, y, w, h, before: ctx.getImageData(x, y, w, h).data });
+        }
+      }
+    },
+    push() {
+      const tiles = [];
+      for (const t of saved.values()) {
+        const after = ctx.getImageData(t.x, t.y, t.w, t.h).data;
+        tiles.push(...diffTiles(t.before, after, t.w, t.h, t));
+      }
+      return pushHist({ t: 'px', id: layer.id, bw: c.width, bh: c.height, aw: c.width, ah: c.height, tiles, whole: null });
+    },
+    putBack() {
+      for (const t of saved.values()) ctx.putImageData(new ImageData(t.before, t.w, t.h), t.x, t.y);
+    },
+  };
+}
+
+// Records one pixel entry for a layer changed directly since `before` (a
+// whole copy of its canvas taken then), comparing only inside `rect`, which
+// must hold every changed pixel; null compares the whole layer.
+export function pushChanged(layer, before, rect = null) {
+  const c = cv(layer);
+  const r = rect ? clipRect(rect, c.width, c.height) : { x: 0, y: 0, w: c.width, h: c.height };
+  const tiles = r
+    ? diffTiles(ctxOf(before).getImageData(r.x, r.y, r.w, r.h).data, ctxOf(c).getImageData(r.x, r.y, r.w, r.h).data, r.w, r.h, r)
+    : [];
+  return pushHist({ t: 'px', id: layer.id, bw: c.width, bh: c.height, aw: c.width, ah: c.height, tiles, whole: null });
 }
 
 // Takes back the newest entry. Ignored while a stroke is in progress.

@@ -25,7 +25,7 @@ export function layerFromSel(cut) {
   if (!needEditable()) return null;
   const src = cv(active());
   let layer = null;
-  docOp(true, () => {
+  docOp(cut ? [active().id] : [], () => {
     layer = makeLayer(cut ? 'Cut layer' : 'Copied layer');
     const ctx = cv(layer).getContext('2d');
     ctx.save();
@@ -57,7 +57,8 @@ export function mergeVisible(all) {
   if (!sets) return null;
   if (!sets.kept.length) { toast(NOTHING_VISIBLE_MSG); return null; }
   let layer = null;
-  docOp(true, () => {
+  // the folded layers leave the stack with their canvases untouched
+  docOp([], () => {
     layer = makeLayer(all ? 'Merged' : 'Merged (visible)');
     // hidden layers draw nothing, so the composite of the whole stack is the kept layers'
     compositeTo(cv(layer).getContext('2d'), { display: false });

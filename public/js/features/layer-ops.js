@@ -97,7 +97,8 @@ export function mergeDown() {
     toast(check.msg);
     return;
   }
-  docOp(true, () => {
+  // only the layer below gets new pixels; the merged one's canvas stays in the map
+  docOp([below.id], () => {
     const merged = newCanvas(doc.width, doc.height);
     const m = merged.getContext('2d');
     m.globalAlpha = below.opacity;

@@ -1,11 +1,18 @@
 // The Settings dialog (projects folder with Browse…, autosave, undo steps)
 // and the gallery's folder bar (Change…, Show in Explorer).
-import { prefs, settings } from '../state.js';
+import { prefs, settings, hist } from '../state.js';
 import { api, postJSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
 import { openDialog } from './dialogs.js';
 import { loadGallery } from './gallery.js';
 import { undoSteps } from '../core/workflow-rules.js';
+import { stackBytes } from '../core/hist-stack.js';
+
+// "History memory: 12 MB of 1024 MB": what undo holds now against its budget.
+export function historyMemoryText(used, budget) {
+  const mb = (n) => Math.round(n / 2 ** 20);
+  return `History memory: ${mb(used)} MB of ${mb(budget)} MB (the oldest steps go beyond it)`;
+}
 
 const PICKER_NOTE = 'A folder picker opened (it may be behind this window)';
 
@@ -71,6 +78,7 @@ export async function openSettings() {
   $('setFolder').value = reply?.projectsFolder ?? '';
   $('setAutosave').checked = settings.autosave;
   $('setUndo').value = String(prefs.undoMax);
+  $('setUndoMemory').textContent = historyMemoryText(stackBytes(hist), prefs.undoBytes);
   dlg.returnValue = 'cancel';
   openDialog(dlg);
   return true;

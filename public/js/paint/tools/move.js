@@ -5,7 +5,7 @@ import { state } from '../../state.js';
 import { emit } from '../../core/signals.js';
 import { newCanvas, copyCanvas } from '../../core/canvas.js';
 import { active, cv } from '../../core/document.js';
-import { pushHist, pxOp } from '../../core/history.js';
+import { pushChanged, pxOp } from '../../core/history.js';
 import { requestRender } from '../../core/render.js';
 import { movedSel, restoreSel } from '../selection.js';
 import { needEditable } from './editable.js';
@@ -33,6 +33,17 @@ function putBackAsPressed(st) {
   putBack(st.canvas, st.before);
   if (st.sel0) restoreSel(st.sel0);
   requestRender();
+}
+
+// The area a drag of a selection changed: the selection's box where it was
+// and where it went, grown by a pixel for its soft edge. Null (the whole
+// layer) without a selection.
+export function movedBounds(st) {
+  const s = st.sel0;
+  if (!s || !(s.w > 0 && s.h > 0)) return null;
+  const x0 = Math.min(s.x, s.x + st.dx) - 2, y0 = Math.min(s.y, s.y + st.dy) - 2;
+  const x1 = Math.max(s.x, s.x + st.dx) + s.w + 2, y1 = Math.max(s.y, s.y + st.dy) + s.h + 2;
+  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
 }
 
 export const moveTool = {
@@ -88,7 +99,7 @@ export const moveTool = {
       putBackAsPressed(st);
       return;
     }
-    pushHist({ t: 'px', id: st.layer.id, before: st.before, after: copyCanvas(st.canvas) });
+    pushChanged(st.layer, st.before, movedBounds(st));
     emit('pixels');
     requestRender();
   },

@@ -2,9 +2,8 @@
 // into the active layer while the pointer moves and records one pixel entry at the release.
 import { state } from '../../state.js';
 import { emit } from '../../core/signals.js';
-import { copyCanvas } from '../../core/canvas.js';
 import { active, cv, LAYER_CANVAS_OPTS } from '../../core/document.js';
-import { pushHist } from '../../core/history.js';
+import { tileRecorder } from '../../core/history.js';
 import { requestRender } from '../../core/render.js';
 import { ts } from '../brush-engine.js';
 import { selMask } from '../selection.js';
@@ -28,6 +27,7 @@ export function readPremul(c, cx, cy, sz) {
 // One stamp of the press state at (cx, cy) with a strength 0..1.
 export function smudgeStamp(st, cx, cy, strength) {
   const [x0, y0] = squareOrigin(cx, cy, st.sz);
+  st.rec?.touch({ x: x0, y: y0, w: st.sz, h: st.sz });
   const img = readSquare(st.canvas, x0, y0, st.sz);
   let selAlpha = null;
   const m = state.sel ? selMask() : null;
@@ -49,7 +49,7 @@ export const smudgeTool = {
     const st = {
       layer,
       canvas: c,
-      before: copyCanvas(c, LAYER_CANVAS_OPTS),
+      rec: tileRecorder(layer), // keeps only the tiles the stamps touch
       last: { x: p.x, y: p.y },
       sz,
       mask: smudgeMask(sz),
@@ -57,12 +57,7 @@ export const smudgeTool = {
       carry: readPremul(c, p.x, p.y, sz),
     };
     st.cancel = () => {
-      const ctx = c.getContext('2d', LAYER_CANVAS_OPTS);
-      ctx.save();
-      ctx.globalCompositeOperation = 'copy';
-      ctx.globalAlpha = 1;
-      ctx.drawImage(st.before, 0, 0);
-      ctx.restore();
+      st.rec.putBack();
       requestRender();
     };
     return st;
@@ -79,7 +74,7 @@ export const smudgeTool = {
     requestRender();
   },
   up(st) {
-    pushHist({ t: 'px', id: st.layer.id, before: st.before, after: copyCanvas(st.canvas) });
+    st.rec.push();
     emit('pixels');
     requestRender();
   },
