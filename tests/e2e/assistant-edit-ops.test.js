@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after } from 'node:test';
 import { e2eSuite } from './helpers.js';
+import { studio, fillRect, chooseColour, chooseTool, drag, setField, menuPath } from './harness.js';
 
 const FAKE_DIR = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrel-fake-claude-'));
 const FAKE = path.join(FAKE_DIR, 'claude');
@@ -32,10 +33,14 @@ function planText(ops, message = 'Here you go') {
   return 'Sure.\n```json\n' + JSON.stringify({ message, ops }) + '\n```\n';
 }
 
-// Opens a w x h document (white background and an empty "Layer 1" unless bg is "transparent").
+// Opens a w x h document at 100 % (white background and an empty "Layer 1"
+// unless bg is "transparent"); returns the client position of document (0, 0).
 function newDoc(page, w = 200, h = 100, bg = '#ffffff') {
-  return page.evaluate(([w, h, bg]) => window.__ombrel.project.newDoc('Test', w, h, bg), [w, h, bg]);
+  return studio(page, w, h, bg, 'Test');
 }
+
+// The main colour of a fresh page, which the assistant's fills use.
+const START_COLOUR = '#1b2330';
 
 // Types a request into the drawer, presses Enter and waits for the answer to
 // be handled; returns the JSON body the page sent to /api/claude.
@@ -148,7 +153,7 @@ s.test('45 ops carry out 40, and a reply whose ops all fail still leaves one ent
   assert.equal((await lastBubble(page)).text, 'Tried0 changes made · 5 skipped' + 'Undo this');
   const warn = warnings.find((w) => w.startsWith('Claude ops skipped:')) || '';
   assert.ok(warn, 'skip reasons go to the console');
-  await page.evaluate(() => window.__ombrel.history.undo());
+  await page.click('#undoBtn');
   st = await docState(page);
   assert.equal(st.names.length, 42, 'undo removes the empty target layer');
 });
@@ -177,11 +182,9 @@ s.test('new_layer places by below and above, @new and the default land on the ne
 });
 
 s.test('set_layer, delete_layer, filter and set_color: what counts and what is skipped', async (page) => {
-  await newDoc(page, 200, 100, 'transparent');
-  await page.evaluate(() => {
-    const { history: H, documentOps: D } = window.__ombrel;
-    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = 'rgb(200, 100, 50)'; ctx.fillRect(0, 0, 100, 100); });
-  });
+  const at = await newDoc(page, 200, 100, 'transparent');
+  await fillRect(page, at, '#c86432', [0, 0, 100, 100]);
+  await chooseColour(page, START_COLOUR);
   answer(planText([
     { op: 'set_layer', opacity: 0.5 },
     { op: 'delete_layer', layer: 'Layer 1' },
@@ -198,7 +201,7 @@ s.test('set_layer, delete_layer, filter and set_color: what counts and what is s
     return { n: state.doc.layers.length, color: state.color, l: { ...l } };
   });
   assert.equal(out.n, 1);
-  assert.equal(out.color, '#1b2330', 'a colour name changes nothing');
+  assert.equal(out.color, START_COLOUR, 'a colour name changes nothing');
   assert.equal(out.l.opacity, 1);
   assert.equal(out.l.blend, 'multiply');
   assert.equal(out.l.visible, false);
@@ -213,12 +216,12 @@ s.test('set_layer, delete_layer, filter and set_color: what counts and what is s
 });
 
 s.test('transform: scale 0 keeps the size, rotate 90 turns clockwise, the whole layer even with a selection', async (page) => {
-  await newDoc(page, 200, 100, 'transparent');
-  await page.evaluate(() => {
-    const { history: H, documentOps: D, selection: S } = window.__ombrel;
-    H.pxOp(D.active(), (ctx) => { ctx.fillStyle = '#00ff00'; ctx.fillRect(120, 40, 20, 10); });
-    S.setSelPath(S.rectPath(0, 0, 10, 10), { x: 0, y: 0, w: 10, h: 10 });
-  });
+  const at = await newDoc(page, 200, 100, 'transparent');
+  await fillRect(page, at, '#00ff00', [120, 40, 20, 10]);
+  await chooseColour(page, START_COLOUR);
+  await chooseTool(page, 'select');
+  await drag(page, at, [0, 0], [10, 10]);
+  await page.waitForFunction(() => window.__ombrel.state.state.sel);
   await page.click('#claudeBtn');
   await page.check('#aiSelection');
   answer(planText([{ op: 'transform', layer: 'Layer 1', scale: 0, rotate: 90 }]));
@@ -234,7 +237,7 @@ s.test('transform: scale 0 keeps the size, rotate 90 turns clockwise, the whole 
   await ask(page, 'fill');
   assert.deepEqual(await layerPixel(page, 'Layer 1', 5, 5), [0, 0, 0, 0]);
   assert.deepEqual(await layerPixel(page, 'Layer 1', 105, 80), [0, 255, 0, 255]);
-  assert.deepEqual(await layerPixel(page, '✦ fill', 5, 5), [0x1b, 0x23, 0x30, 255]);
+  assert.deepEqual(await layerPixel(page, '✦ fill', 5, 5), [0x1b, 0x23, 0x30, 255], `the main colour ${START_COLOUR}`);
   assert.deepEqual(await layerPixel(page, '✦ fill', 50, 50), [0, 0, 0, 0]);
 });
 
@@ -259,10 +262,9 @@ s.test('"Undo this" after a later change refuses; an empty ops list shows only t
   await newDoc(page);
   answer(planText([{ op: 'fill', layer: 'Layer 1', color: '#ff0000' }]));
   await ask(page, 'red');
-  await page.evaluate(() => {
-    const { history: H, documentOps: D } = window.__ombrel;
-    H.pxOp(D.active(), (ctx) => { ctx.clearRect(0, 0, 5, 5); });
-  });
+  // a later change: Layer ▸ Clear empties the filled layer (the drawer covers the Layer panel)
+  await menuPath(page, 'Layer', 'Clear');
+  await page.waitForFunction(() => window.__ombrel.state.hist.undo.length === 2);
   await page.click('#claudeLog .claude-undo');
   await page.waitForFunction(() => document.getElementById('toast').textContent === "You've changed things since — use the Undo button to step back");
   assert.equal((await docState(page)).undo, 2);
@@ -310,11 +312,8 @@ s.test('the request box: Shift+Enter breaks the line, the model is sent, New cha
   await page.keyboard.type('two');
   assert.equal(await page.inputValue('#claudeInput'), 'one\ntwo');
   assert.equal(await page.locator('#claudeLog .bubble.me').count(), 0);
-  await page.evaluate(() => {
-    const sel = document.getElementById('aiModel');
-    sel.value = 'haiku';
-    sel.dispatchEvent(new Event('change', { bubbles: true }));
-  });
+  await setField(page, '#aiModel', 'haiku');
+  await page.click('#claudeInput');
   answer(planText([], 'ok'));
   const sent = page.waitForRequest((r) => r.url().endsWith('/api/claude') && r.method() === 'POST');
   await page.keyboard.press('Enter');
