@@ -205,7 +205,7 @@ function scratch(kit, name, Type, n) {
 }
 
 // Rows per band between the two directions.
-const BAND = 64;
+const BAND = 128;
 
 // Blurs w x h premultiplied RGBA in two directions, a band of rows at a time:
 // `readRow(y, row, at)` puts row y's w pixels into `row` from float offset
