@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { GifReader } from 'omggif';
 import { e2eSuite } from './helpers.js';
-import { menuPath, waitToast, setField, chooseTool, newDoc, readState } from './harness.js';
+import { menuPath, waitToast, setField, chooseTool, newDoc, readState, nextFrames } from './harness.js';
 
 const s = e2eSuite();
 
@@ -177,9 +177,12 @@ s.test('400% enlarges by nearest neighbour, 25% shrinks; an empty name exports a
   await page.waitForSelector('#exportDialog[open]');
   assert.equal(await page.inputValue('#exName'), 'Untitled', 'the name is refilled at each opening');
   assert.equal(await page.inputValue('#exScale'), '0.25', 'the size is kept between openings');
+  const sent = [];
+  page.on('request', (r) => { if (r.url().includes('/api/export')) sent.push(r.url()); });
   await page.keyboard.press('Escape');
-  await page.waitForTimeout(400);
-  assert.equal(await page.evaluate(() => document.getElementById('exportDialog').open), false);
+  await page.waitForFunction(() => !document.getElementById('exportDialog').open);
+  await nextFrames(page, 2);
+  assert.deepEqual(sent, [], 'no export is asked for');
   assert.equal(fs.statSync(big).mtimeMs, before);
   assert.deepEqual(fs.readdirSync(exportsDir()).filter((f) => f.startsWith('Small') || f.startsWith('Untitled')).sort(), ['Small.png', 'Untitled.png']);
 });
@@ -302,7 +305,7 @@ s.test('Print… shows the picture alone in a new window; a blocked window gets 
     src: 'data:image/png;base64,',
     size: [30, 20],
   });
-  // A web view that refuses new windows.
+  // A web view that refuses new windows: the browser's window.open itself is replaced, as no control can refuse it.
   await page.evaluate(() => { window.open = () => null; });
   await menuPath(page, 'File', 'Print…');
   assert.equal(await waitToast(page, /pop-ups/), 'Allow pop-ups to print');
