@@ -1,9 +1,9 @@
 // The page shell in a real browser against the real host: boot, theme, gel
-// drop-downs, menus, the form dialog, dialog dragging, the toast and the
-// review screenshots of the gallery and the studio in both themes.
+// drop-downs, menus, the form dialog, dialog dragging and the toast.
 
 import assert from 'node:assert/strict';
-import { e2eSuite, saveShot, screenPixel, pen, canvasPixels, pixelAt, testURL } from './helpers.js';
+import { e2eSuite, screenPixel, pen, canvasPixels, pixelAt, testURL } from './helpers.js';
+import { nextFrames } from './harness.js';
 
 const s = e2eSuite();
 
@@ -211,7 +211,7 @@ s.test('a gel drop-down opens above an open dialog, picks, and works with the ke
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press(' ');
   assert.equal(await page.inputValue('#f_mode'), 'b');
-  await page.waitForTimeout(50);
+  await nextFrames(page, 2);
   assert.equal(await pop.count(), 0);
 
   // Escape closes the pop-up only; the dialog stays open.
@@ -383,12 +383,11 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
   assert.equal((await log()).length, 1, 'no preview while changes keep coming');
   await page.clock.runFor(2);
   assert.deepEqual((await log()).slice(1).map((e) => [e[0], e[2]]), [['preview', 9]]);
-  await page.clock.resume();
 
   // Unticked, changes do not preview.
   await page.uncheck('#fdPreview');
   await page.fill('#f_radius_n', '12');
-  await page.waitForTimeout(150);
+  await page.clock.runFor(150);
   assert.equal((await log()).length, 2);
 
   // Escape runs cancel, not ok.
@@ -409,7 +408,7 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
   await page.waitForFunction(() => globalThis.log.some((e) => e[0] === 'ok'));
   const ok = (await log()).find((e) => e[0] === 'ok')[1];
   assert.deepEqual(ok, { radius: 20, name: 'a "quoted" <name>', tint: '#ff8800', keep: true });
-  await page.waitForTimeout(150);
+  await page.clock.runFor(150);
   assert.equal((await log()).at(-1)[0], 'ok', 'no preview runs after the dialog closed');
 
   await page.evaluate(() => { globalThis.log = []; globalThis.openTest(); });
@@ -519,98 +518,3 @@ s.test('the harness: pen input arrives as pen pointer events with pressure; canv
   assert.equal(block.width * block.height * 4, block.data.length);
   assert.ok(block.data.every((v, i) => v === [242, 120, 15, 255][i % 4]));
 });
-
-// The review screenshots: the gallery and the studio frame in both themes.
-// They are kept for people to look at, not compared.
-async function showGallery(page) {
-  await page.evaluate(() => {
-    document.getElementById('studio').classList.add('hidden');
-    document.getElementById('gallery').classList.remove('hidden');
-    const grid = document.getElementById('projectGrid');
-    if (grid.querySelector('.card')) return;
-    // Until the gallery lists projects itself, sample cards show the look.
-    const thumb = (hue) => {
-      const c = document.createElement('canvas');
-      c.width = 320; c.height = 240;
-      const x = c.getContext('2d');
-      const g = x.createLinearGradient(0, 0, 320, 240);
-      g.addColorStop(0, `hsl(${hue},80%,72%)`);
-      g.addColorStop(1, `hsl(${hue + 50},70%,42%)`);
-      x.fillStyle = g;
-      x.fillRect(0, 0, 320, 240);
-      x.fillStyle = 'rgba(255,255,255,.6)';
-      x.beginPath(); x.arc(160, 120, 60, 0, Math.PI * 2); x.fill();
-      return c.toDataURL('image/jpeg');
-    };
-    grid.innerHTML = '<div class="card new"><div class="tile"><span class="plus">＋</span></div><div class="card-name"><span class="name">New canvas</span></div></div>' +
-      [['Sunset study', 20], ['A portrait with a very long name that gets cut', 210], ['Forest', 110]].map(([n, h]) =>
-        `<div class="card"><div class="tile"><img alt="" src="${thumb(h)}"></div><div class="card-name"><span class="name">${n}</span><button class="more" title="More">⋯</button></div><div class="card-sub">2048×1536 · 14/12/2026</div></div>`).join('');
-    document.getElementById('folderPath').textContent = '/home/artist/Documents/Ombrel Projects';
-  });
-}
-
-async function showStudio(page) {
-  await page.evaluate(() => {
-    const handle = globalThis.__ombrel;
-    if (handle && !handle.state.state.doc) {
-      handle.project.newDoc('Untitled artwork', 1200, 900, '#ffffff');
-      const layer = handle.state.state.doc.layers.at(-1);
-      const ctx = handle.state.canvases.get(layer.id).getContext('2d');
-      ctx.fillStyle = '#f2780f';
-      ctx.beginPath(); ctx.arc(600, 450, 220, 0, Math.PI * 2); ctx.fill();
-      handle.render.requestRender();
-    } else if (!handle) {
-      document.getElementById('gallery').classList.add('hidden');
-      document.getElementById('studio').classList.remove('hidden');
-    }
-    const bar = document.getElementById('menubar');
-    if (!bar.children.length) {
-      bar.innerHTML = ['File', 'Edit', 'Layer', 'Filter', 'Select', 'Snap', 'Colour', 'Brush', 'View', 'Animation', 'Tool', 'Window', 'Help']
-        .map((n) => `<button type="button">${n}</button>`).join('');
-    }
-  });
-  await page.waitForTimeout(300);
-}
-
-for (const mode of ['light', 'dark']) {
-  s.test(`review screenshots in the ${mode} theme`, async (page) => {
-    await page.evaluate((m) => { document.body.dataset.mode = m; }, mode);
-    await showGallery(page);
-    await page.waitForTimeout(100);
-    await saveShot(page, `gallery-${mode}`);
-    await showStudio(page);
-    await saveShot(page, `studio-${mode}`);
-    // A menu with a submenu and the form dialog with a gel drop-down, over the studio.
-    await inPage(page, ({ menu, form }) => {
-      form.openForm({
-        title: 'Layer properties',
-        fields: [
-          { id: 'name', type: 'text', label: 'Name', value: 'Layer 1' },
-          { id: 'opacity', type: 'range', label: 'Opacity', value: 80, min: 0, max: 100 },
-          { id: 'blend', type: 'select', label: 'Blending', value: 'multiply', options: [['normal', 'Normal'], ['multiply', 'Multiply'], ['screen', 'Screen']] },
-          { id: 'lock', type: 'check', label: 'Lock', value: false },
-        ],
-        preview: () => {},
-        ok: () => {},
-      });
-    });
-    await page.click('#f_blend + .gsel');
-    await page.waitForTimeout(100);
-    await saveShot(page, `dialog-${mode}`);
-    await page.keyboard.press('Escape');
-    await page.click('#fdCancel');
-    await inPage(page, ({ menu, toast }) => {
-      menu.showMenu([
-        { label: 'Undo', key: 'Ctrl+Z', action: () => {} },
-        { label: 'Redo', key: 'Ctrl+Y', disabled: true },
-        '-',
-        { label: 'Dark mode', check: () => document.body.dataset.mode === 'dark' },
-        { label: 'Export', sub: [{ label: 'PNG…' }, { label: 'JPEG…' }] },
-      ], 200, 40);
-      toast.toast('Saved to /home/artist/Documents/Ombrel Projects/Untitled artwork.brv', 5000);
-    });
-    await page.locator('.menu .mi', { hasText: 'Export' }).hover();
-    await page.waitForTimeout(300);
-    await saveShot(page, `menu-${mode}`);
-  });
-}

@@ -58,11 +58,11 @@ export function pngBytes(w, h, px) {
 }
 
 // Writes a project file into a folder. layers: bottom first, each the layer's
-// properties with `px(x, y)` giving its pixels.
-export function writeProject(folder, name, { width, height, active = 0, layers }) {
+// properties with `px(x, y)` giving its pixels; thumb: the gallery picture's data URL.
+export function writeProject(folder, name, { width, height, active = 0, layers, thumb = '' }) {
   fs.mkdirSync(folder, { recursive: true });
   const data = {
-    thumb: '', app: 'Ombrel', format: 'brv', version: 1, width, height, active, anim: { onion: false, fps: 8 },
+    thumb, app: 'Ombrel', format: 'brv', version: 1, width, height, active, anim: { onion: false, fps: 8 },
     layers: layers.map(({ px, ...props }) => ({
       name: 'Layer', visible: true, opacity: 1, blend: 'source-over', alphaLock: false, clip: false, lock: false,
       ...props,
