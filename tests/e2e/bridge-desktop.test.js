@@ -10,6 +10,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startHost, makeHome, launchBrowser, openPage, saveShot, failedShotName, testURL, HOST_BIN } from './helpers.js';
+import { readState, newDoc, addLayer, waitToast, nextFrames } from './harness.js';
 
 let browser = null;
 const hosts = [];
@@ -62,8 +63,8 @@ function secondLaunch(host, file) {
 
 // The open document as the page holds it.
 function docState(page) {
-  return page.evaluate(async () => {
-    const { state } = await import('/js/state.js');
+  return readState(page, (o) => {
+    const { state } = o.state;
     return {
       name: state.doc?.name ?? null,
       savedName: state.doc ? state.doc.savedName : undefined,
@@ -74,9 +75,16 @@ function docState(page) {
   });
 }
 
-// Marks the open document changed as a recorded edit would.
-function makeDirty(page) {
-  return page.evaluate(async () => { (await import('/js/core/document.js')).markDirty(); });
+// Changes the open document as the artist does: a new layer from the Layer panel.
+async function makeDirty(page) {
+  await addLayer(page);
+  await page.waitForFunction(() => window.__ombrel.state.state.dirty);
+}
+
+// Saves with Ctrl+S; resolves when the save has ended (it may ask first).
+async function save(page) {
+  await page.keyboard.press('Control+s');
+  await page.waitForFunction(() => !window.__ombrel.state.state.saving);
 }
 
 const leaveOpen = (page) => page.waitForFunction(() => document.getElementById('leaveDialog').open);
@@ -97,10 +105,13 @@ bridgeTest('a project in the projects folder named on the command line opens at 
   const recent = await page.evaluate(() => JSON.parse(localStorage.getItem('ombrel.recent')));
   assert.deepEqual(recent, ['Harbour']);
 
+  // After a reload the page asks only for events after the one it handled.
   const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+  const poll = page.waitForRequest((r) => r.url().includes('/api/app/events'));
   await page.reload();
   await booted;
-  await page.waitForTimeout(1500);
+  assert.equal(new URL((await poll).url()).searchParams.get('after'), '1');
+  await nextFrames(page, 2);
   assert.equal((await docState(page)).studio, false, 'the handled event is not opened again');
   assert.equal(await page.evaluate(() => document.getElementById('toast').classList.contains('show')), false);
 });
@@ -127,7 +138,8 @@ bridgeTest('a file from another folder opens clean with its label; Save writes a
   await secondLaunch(host, path.join(dirs.base, 'elsewhere', 'Dune.brv'));
   await page.waitForFunction(() => !document.getElementById('studio').classList.contains('hidden')
     && document.getElementById('projName').value === 'Dune');
-  assert.equal(await page.evaluate(async () => (await import('/js/features/workflow.js')).saveDoc(true)), true);
+  await page.keyboard.press('Control+s');
+  await waitToast(page, 'Saved to');
   assert.ok(fs.existsSync(path.join(dirs.projects, 'Dune.brv')));
   assert.ok(fs.existsSync(path.join(dirs.base, 'elsewhere', 'Dune.brv')), 'the original stays where it was');
   st = await docState(page);
@@ -135,18 +147,21 @@ bridgeTest('a file from another folder opens clean with its label; Save writes a
 
   // Once more from the other folder: now the name is taken and the save asks.
   await secondLaunch(host, path.join(dirs.base, 'elsewhere', 'Dune.brv'));
-  await page.waitForFunction(async () => (await import('/js/state.js')).state.doc?.savedName === null);
+  await page.waitForFunction(() => window.__ombrel.state.state.doc?.savedName === null);
   const asked = [];
   page.once('dialog', (d) => { asked.push(d.message()); d.dismiss(); });
-  assert.equal(await page.evaluate(async () => (await import('/js/features/workflow.js')).saveDoc(true)), false);
+  const stored = fs.readFileSync(path.join(dirs.projects, 'Dune.brv'), 'utf8');
+  await save(page);
   assert.deepEqual(asked, ['A project called “Dune” already exists in your projects folder. Replace it?']);
+  assert.equal((await docState(page)).savedName, null, 'not saved');
+  assert.equal(fs.readFileSync(path.join(dirs.projects, 'Dune.brv'), 'utf8'), stored);
 });
 
 bridgeTest('files handed over while one is waiting are offered one after another, each with its own leave question', {}, async (page, host, dirs) => {
   const elsewhere = path.join(dirs.base, 'elsewhere');
   fs.mkdirSync(elsewhere);
   for (const n of ['A', 'B', 'C']) fs.writeFileSync(path.join(elsewhere, n + '.brv'), projectText());
-  await page.evaluate(async () => (await import('/js/core/project.js')).newDoc('Work', 40, 40, '#ffffff'));
+  await newDoc(page, { name: 'Work', width: 40, height: 40 });
   for (const n of ['A', 'B']) await secondLaunch(host, path.join(elsewhere, n + '.brv'));
 
   // A: the dirty document asks; Cancel skips A.
@@ -213,21 +228,22 @@ bridgeTest('close requests: clean closes at once, dirty asks, Cancel stays, a se
   assert.deepEqual(desk.posts, ['ack 1', 'close-now']);
 
   // A dirty document: the Leave dialog; a second request meanwhile is only acknowledged.
-  await page.evaluate(async () => (await import('/js/core/project.js')).newDoc('Wet paint', 40, 40, '#ffffff'));
+  await newDoc(page, { name: 'Wet paint', width: 40, height: 40 });
   desk.posts.length = 0;
   desk.push('close-request');
   await leaveOpen(page);
   desk.push('close-request');
   await waitPosts(2);
-  await page.waitForTimeout(300);
   assert.deepEqual(desk.posts, ['ack 2', 'ack 3']);
   await page.click('#leaveCancel');
-  await page.waitForTimeout(300);
-  assert.deepEqual(desk.posts, ['ack 2', 'ack 3'], 'Cancel keeps the window');
+  await page.waitForFunction(() => !document.getElementById('leaveDialog').open);
   assert.equal((await docState(page)).studio, true);
 
-  // Again, Don't save: close-now.
+  // Again, Don't save: close-now. The answers come in order, so a close after
+  // the Cancel or after the second request would stand before the next ack.
   desk.push('close-request');
+  await waitPosts(3);
+  assert.deepEqual(desk.posts.slice(0, 3), ['ack 2', 'ack 3', 'ack 4'], 'Cancel keeps the window');
   await leaveOpen(page);
   await page.click('#leaveDiscard');
   await waitPosts(4);
@@ -243,9 +259,11 @@ test('in an ordinary browser (no desktop answer) the bridge does not start', asy
   await page.route('**/api/app/info', (r) => r.fulfill({ status: 404, contentType: 'application/json', body: '{"error":"not found"}' }));
   page.on('request', (r) => { if (r.url().includes('/api/app/events')) polls += 1; });
   const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+  const info = page.waitForResponse((r) => r.url().includes('/api/app/info'));
   await page.goto(testURL(host.url));
   await booted;
-  await page.waitForTimeout(800);
+  await info;
+  await nextFrames(page, 2);   // the bridge has read the answer
   assert.equal(polls, 0);
   assert.equal(await page.evaluate(() => document.body.classList.contains('desktop')), false);
   await page.context().close();
