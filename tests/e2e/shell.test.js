@@ -17,6 +17,7 @@ const SKELETON_IDS = [
 ];
 
 // Runs fn inside the page with the shell's modules loaded (the same instances the page uses).
+// The widgets are tried with forms, menus and messages of the test's own making, which no control opens.
 function inPage(page, fn, arg) {
   return page.evaluate(async ({ src, arg }) => {
     const mods = {
