@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { e2eSuite } from './helpers.js';
+import { readState, actualPixels, fillRect, menuPath, chooseTool } from './harness.js';
 
 const s = e2eSuite();
 const projects = () => s.host.dirs.projects;
@@ -33,36 +34,41 @@ function storedNames() {
   return fs.readdirSync(projects()).filter((f) => f.endsWith('.brv')).map((f) => f.slice(0, -4)).sort();
 }
 
-// Runs fn in the page with the workflow's modules (the instances the page uses).
-function inPage(page, fn, arg) {
-  return page.evaluate(async ({ src, arg }) => {
-    const m = {
-      wf: await import('/js/features/workflow.js'),
-      open: await import('/js/ui/open-file.js'),
-      gallery: await import('/js/ui/gallery.js'),
-      leave: await import('/js/ui/leave-dialog.js'),
-      S: await import('/js/state.js'),
-      project: await import('/js/core/project.js'),
-      history: await import('/js/core/history.js'),
-      docs: await import('/js/core/document.js'),
-      menu: await import('/js/ui/menu.js'),
-    };
-    // eslint-disable-next-line no-new-func
-    return new Function('m', 'arg', `return (${src})(m, arg);`)(m, arg);
-  }, { src: fn.toString(), arg });
+// Runs the autosave's tick in the page and returns its result (null when it
+// saves nothing, else whether its save worked): the tick's five-minute timer
+// is not waited for, so the workflow module is called as the timer calls it.
+function autosaveTick(page) {
+  return page.evaluate(async () => {
+    const p = (await import('/js/features/workflow.js')).autosaveTick();
+    return p && await p;
+  });
 }
 
-// Paints a small square on the active layer as one recorded change.
-function paintSomething(page, colour = '#d02020') {
-  return inPage(page, (m, c) => {
-    m.history.pxOp(m.docs.active(), (ctx) => { ctx.fillStyle = c; ctx.fillRect(2, 2, 8, 8); });
-  }, colour);
+// Paints a small square on the active layer: a rectangle selection filled with the Fill selection tool.
+async function paintSomething(page, colour = '#d02020') {
+  const at = await actualPixels(page);
+  await fillRect(page, at, colour, [2, 2, 8, 8]);
+}
+
+// Saves through File ▸ Save and waits until the save has ended (it may ask first).
+async function save(page) {
+  await menuPath(page, 'File', 'Save');
+  await page.waitForFunction(() => !window.__ombrel.state.state.saving);
+}
+
+// Goes back to the gallery, not keeping unsaved changes.
+async function goHome(page) {
+  await page.click('#homeBtn');
+  const at = await page.waitForFunction(() => (document.getElementById('leaveDialog').open ? 'leave'
+    : !document.getElementById('gallery').classList.contains('hidden') && 'gallery'));
+  if (await at.jsonValue() === 'leave') await page.click('#leaveDiscard');
+  await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden'));
 }
 
 // The document's workflow state as the page holds it.
 function docState(page) {
-  return page.evaluate(async () => {
-    const { state } = await import('/js/state.js');
+  return readState(page, (o) => {
+    const { state } = o.state;
     return {
       name: state.doc?.name ?? null,
       savedName: state.doc ? state.doc.savedName : undefined,
@@ -89,9 +95,17 @@ function onlyRefusals(page) {
   assert.deepEqual(other, []);
 }
 
-// Reloads the gallery and waits for its grid.
+// Shows the gallery as the folder is now: back from the studio (not keeping
+// its changes), or a reload of the page when the gallery is showing already.
 async function showGallery(page) {
-  await inPage(page, (m) => m.gallery.loadGallery());
+  if (await page.evaluate(() => document.getElementById('gallery').classList.contains('hidden'))) {
+    await goHome(page);
+    return;
+  }
+  const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+  await page.reload();
+  await booted;
+  await page.waitForFunction(() => document.querySelector('#projectGrid .card.new'));
 }
 
 // Opens a stored project through its gallery card.
@@ -152,16 +166,15 @@ s.test('New canvas: sizes are cleaned and clamped, backgrounds give their layers
   ];
   for (const c of cases) {
     if (await docState(page).then((d) => d.studio)) {
-      await inPage(page, (m) => { m.S.state.dirty = false; });
-      await page.click('#homeBtn');
-      await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden'));
+      // the brush again for the next canvas, and back to the gallery
+      await chooseTool(page, 'brush');
+      await goHome(page);
     }
-    await inPage(page, (m) => { m.S.state.tool = 'brush'; });
     await newCanvas(page, { name: '  Fresh  ', w: c.w, h: c.h, bg: c.bg });
-    const got = await inPage(page, (m) => {
-      const d = m.S.state.doc;
-      const bg = m.docs.cv(d.layers[0]).getContext('2d').getImageData(0, 0, 1, 1).data;
-      return { size: [d.width, d.height], layers: d.layers.map((l) => l.name), active: d.active, tool: m.S.state.tool, name: d.name, bg: Array.from(bg) };
+    const got = await readState(page, (o) => {
+      const d = o.state.state.doc;
+      const bg = o.documentOps.cv(d.layers[0]).getContext('2d').getImageData(0, 0, 1, 1).data;
+      return { size: [d.width, d.height], layers: d.layers.map((l) => l.name), active: d.active, tool: o.state.state.tool, name: d.name, bg: Array.from(bg) };
     });
     assert.deepEqual(got.size, c.size, JSON.stringify(c));
     assert.deepEqual(got.layers, c.layers);
@@ -173,8 +186,7 @@ s.test('New canvas: sizes are cleaned and clamped, backgrounds give their layers
     assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
   }
   // The presets fill Width and Height; the dialog keeps its fields; Cancel makes nothing.
-  await inPage(page, (m) => { m.S.state.dirty = false; });
-  await page.click('#homeBtn');
+  await goHome(page);
   await page.click('#newBtn');
   const presets = await page.$$eval('#presets button', (bs) => bs.map((b) => b.textContent));
   assert.deepEqual(presets, ['Screen 1920×1080', 'Square 2048×2048', '4:3 2048×1536', 'A4 print 2480×3508',
@@ -194,7 +206,7 @@ s.test('first save under a name taken in another letter case asks; No writes not
   await newCanvas(page, { name: 'cat' });
   const asked = [];
   page.once('dialog', (d) => { asked.push(d.message()); d.dismiss(); });
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc()), false);
+  await save(page);
   assert.deepEqual(asked, ['A project called “cat” already exists in your projects folder. Replace it?']);
   assert.deepEqual(storedNames(), ['Cat']);
   assert.equal(fs.readFileSync(file('Cat'), 'utf8'), before);
@@ -202,7 +214,7 @@ s.test('first save under a name taken in another letter case asks; No writes not
   assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
 
   page.once('dialog', (d) => d.accept());
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc()), true);
+  await save(page);
   assert.deepEqual(storedNames(), ['cat'], 'the old project was replaced, not kept beside the new one');
   assert.equal(JSON.parse(fs.readFileSync(file('cat'), 'utf8')).width, 200);
   st = await docState(page);
@@ -217,12 +229,12 @@ s.test('a name with forbidden characters is stored cleaned, the field keeps it a
   const renames = [];
   page.on('request', (r) => { if (r.url().includes('/api/project/rename')) renames.push(r.postData()); });
   await newCanvas(page, { name: 'Cat/Dog?' });
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc(true)), true);
+  await save(page);
   assert.deepEqual(storedNames(), ['CatDog']);
   let st = await docState(page);
   assert.deepEqual([st.field, st.name, st.savedName], ['Cat/Dog?', 'CatDog', 'CatDog']);
   await paintSomething(page);
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc(true)), true);
+  await save(page);
   assert.deepEqual(renames, []);
   assert.deepEqual(storedNames(), ['CatDog']);
   st = await docState(page);
@@ -241,7 +253,7 @@ s.test('renaming through the name field renames the stored project, then writes 
   let st = await docState(page);
   assert.deepEqual([st.dirty, st.label], [true, '• unsaved']);
   await paintSomething(page, '#00ff00');
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc(true)), true);
+  await save(page);
   assert.deepEqual(storedNames(), ['Beta', 'Gamma']);
   const saved = JSON.parse(fs.readFileSync(file('Beta'), 'utf8'));
   assert.equal(saved.layers.length, 1);
@@ -249,14 +261,13 @@ s.test('renaming through the name field renames the stored project, then writes 
 
   await page.fill('#projName', 'Gamma');
   await page.locator('#projName').press('Tab');
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc(true)), false);
+  await save(page);
   assert.equal(await toastMatching(page, /^Couldn't save: /), "Couldn't save: A project with that name already exists.");
   st = await docState(page);
   assert.deepEqual([st.dirty, st.savedName], [true, 'Beta']);
   assert.deepEqual(storedNames(), ['Beta', 'Gamma']);
   // The gallery no longer shows the old name.
-  await inPage(page, (m) => { m.S.state.dirty = false; });
-  await page.click('#homeBtn');
+  await goHome(page);
   await page.waitForSelector('.card[data-name="Beta"]');
   assert.equal(await page.locator('.card[data-name="Alpha"]').count(), 0);
   onlyRefusals(page);
@@ -267,30 +278,40 @@ s.test('Save as with today\'s date never doubles the date; Save as with a typed 
   writeProject('Sketch 2024-01-05');
   await openCard(page, 'Sketch 2024-01-05');
   const today = new Date().toISOString().slice(0, 10);
-  assert.equal(await inPage(page, (m) => m.wf.saveAs(true)), true);
+  const saveAs = async (label) => {
+    await menuPath(page, 'File', label);
+    await page.waitForFunction(() => !window.__ombrel.state.state.saving);
+  };
+  await saveAs("Save as (with today's date)");
   assert.deepEqual(storedNames(), [`Sketch ${today}`, 'Sketch 2024-01-05'].sort());
   let st = await docState(page);
   assert.deepEqual([st.field, st.savedName, st.dirty], [`Sketch ${today}`, `Sketch ${today}`, false]);
   // Saving as dated again gives the same name: the date is replaced, not added.
-  assert.equal(await inPage(page, (m) => m.wf.saveAs(true)), false, 'the same dated name asks the replace question, answered No');
+  const asked = [];
+  page.once('dialog', (d) => { asked.push(d.message()); d.dismiss(); });
+  const dated = fs.readFileSync(file(`Sketch ${today}`), 'utf8');
+  await saveAs("Save as (with today's date)");
+  assert.equal(asked.length, 1, 'the same dated name asks the replace question, answered No');
   assert.equal(storedNames().length, 2);
+  assert.equal(fs.readFileSync(file(`Sketch ${today}`), 'utf8'), dated);
 
   const prompts = [];
   page.once('dialog', (d) => { prompts.push([d.message(), d.defaultValue()]); d.accept('Other'); });
-  assert.equal(await inPage(page, (m) => m.wf.saveAs(false)), true);
+  await saveAs('Save as…');
   assert.deepEqual(prompts, [['Save as (a new name)', 'Sketch copy']]);
   assert.ok(storedNames().includes('Other'));
   st = await docState(page);
   assert.equal(st.savedName, 'Other');
   page.once('dialog', (d) => d.dismiss());
-  assert.equal(await inPage(page, (m) => m.wf.saveAs(false)), false, 'a cancelled prompt saves nothing');
-  assert.equal(storedNames().length, 3);
+  await saveAs('Save as…');
+  assert.equal(storedNames().length, 3, 'a cancelled prompt saves nothing');
+  assert.equal((await docState(page)).savedName, 'Other');
 });
 
 s.test('Download a copy is named after the cleaned name and changes nothing', async (page) => {
   await newCanvas(page, { name: 'a:b', w: '40', h: '30' });
   const download = page.waitForEvent('download');
-  await inPage(page, (m) => m.wf.downloadCopy());
+  await menuPath(page, 'File', 'Download a copy (.brv)');
   const d = await download;
   assert.equal(d.suggestedFilename(), 'ab.brv');
   const text = fs.readFileSync(await d.path(), 'utf8');
@@ -328,7 +349,7 @@ s.test('the Leave dialog: Escape stays, Enter in the name field saves under the 
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden'));
   assert.deepEqual(storedNames(), ['Leafy']);
-  assert.equal(await inPage(page, (m) => m.S.state.doc), null, 'the document was dropped');
+  assert.equal(await readState(page, (o) => o.state.state.doc), null, 'the document was dropped');
 
   // A stored document: its name in the message, no name row, the focus on Save; Don't save leaves.
   await openCard(page, 'Leafy');
@@ -348,21 +369,27 @@ s.test('Open recent lists names newest first and reports a project that is gone'
   writeProject('One');
   writeProject('Gone');
   await openCard(page, 'One');
-  await inPage(page, (m) => { m.S.state.dirty = false; });
-  await page.click('#homeBtn');
+  await goHome(page);
   await openCard(page, 'Gone');
-  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
-  assert.deepEqual(await page.$$eval('.menu .ml', (els) => els.map((e) => e.textContent)), ['Gone', 'One']);
+  const recentShown = async () => {
+    await menuPath(page, 'File', 'Open recent');
+    await page.locator('.menu[data-level="1"]').waitFor();
+    const labels = await page.$$eval('.menu[data-level="1"] .ml', (els) => els.map((e) => e.textContent));
+    return labels;
+  };
+  assert.deepEqual(await recentShown(), ['Gone', 'One']);
   await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('.menu'));
   fs.rmSync(file('Gone'));
-  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
-  await page.click('.menu .mi:has-text("Gone")');
+  await menuPath(page, 'File', 'Open recent', 'Gone');
   assert.equal(await toastMatching(page, /^Couldn't open/), "Couldn't open: not found");
   assert.equal((await docState(page)).name, 'Gone', 'the open document stays');
 
+  // An empty list: the stored list is cleared behind the page, as no control empties it.
   await page.evaluate(() => localStorage.removeItem('ombrel.recent'));
-  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
-  assert.equal(await page.locator('.menu .mi.disabled').textContent(), '(nothing yet)');
+  await recentShown();
+  assert.equal(await page.locator('.menu[data-level="1"] .mi.disabled').textContent(), '(nothing yet)');
   onlyRefusals(page);
 }, { allowErrors: true });
 
@@ -370,15 +397,14 @@ s.test('autosave backs up a stored dirty document and never touches a never-save
   clearProjects();
   const backups = () => (fs.existsSync(path.join(projects(), 'Backups')) ? fs.readdirSync(path.join(projects(), 'Backups')) : []);
   await newCanvas(page, { name: 'Loose' });
-  assert.equal(await inPage(page, (m) => m.wf.autosaveTick()), null);
+  assert.equal(await autosaveTick(page), null);
   assert.deepEqual(storedNames(), []);
 
   writeProject('Kept');
-  await inPage(page, (m) => { m.S.state.dirty = false; });
   await openCard(page, 'Kept');
-  assert.equal(await inPage(page, (m) => m.wf.autosaveTick()), null, 'a clean document is not saved');
+  assert.equal(await autosaveTick(page), null, 'a clean document is not saved');
   await paintSomething(page);
-  assert.equal(await inPage(page, async (m) => { const p = m.wf.autosaveTick(); return p && await p; }), true);
+  assert.equal(await autosaveTick(page), true);
   assert.equal(backups().length, 1);
   assert.match(backups()[0], /^Kept \d{12}\.brv$/);
   const st = await docState(page);
@@ -387,12 +413,26 @@ s.test('autosave backs up a stored dirty document and never touches a never-save
 
   // Off in the Settings dialog: nothing happens on a tick.
   await paintSomething(page);
-  await inPage(page, (m) => { m.S.settings.autosave = false; });
-  assert.equal(await inPage(page, (m) => m.wf.autosaveTick()), null);
-  // A tick during a stroke does nothing either.
-  await inPage(page, (m) => { m.S.settings.autosave = true; m.S.state.busyStroke = true; });
-  assert.equal(await inPage(page, (m) => m.wf.autosaveTick()), null);
-  await inPage(page, (m) => { m.S.state.busyStroke = false; });
+  const settings = async (on) => {
+    await page.keyboard.press('Control+k');
+    await page.waitForFunction(() => document.getElementById('settingsDialog').open);
+    await page.setChecked('#setAutosave', on);
+    await page.click('#setSave');
+    await page.waitForFunction((on) => !document.getElementById('settingsDialog').open && window.__ombrel.state.settings.autosave === on, on);
+  };
+  await settings(false);
+  assert.equal(await autosaveTick(page), null);
+  // A tick during a stroke does nothing either: the brush is held down on the canvas.
+  await settings(true);
+  const at = await actualPixels(page);
+  await chooseTool(page, 'brush');
+  await page.mouse.move(at.x + 20, at.y + 20);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 40, at.y + 30, { steps: 3 });
+  await page.waitForFunction(() => window.__ombrel.state.state.busyStroke);
+  assert.equal(await autosaveTick(page), null);
+  await page.mouse.up();
+  assert.equal(backups().length, 1);
 });
 
 s.test('mend: a change made while a save is in flight keeps the document dirty', async (page) => {
@@ -407,19 +447,23 @@ s.test('mend: a change made while a save is in flight keeps the document dirty',
     await held;
     return route.continue();
   });
-  await inPage(page, (m) => { globalThis.__pendingSave = m.wf.saveDoc(true); });
-  await page.waitForFunction(async () => (await import('/js/state.js')).state.saving);
+  const posts = [];
+  page.on('request', (r) => { if (r.method() === 'POST' && r.url().includes('/api/project?name=Busy')) posts.push(r.url()); });
+  await menuPath(page, 'File', 'Save');
+  await page.waitForFunction(() => window.__ombrel.state.state.saving);
   // A second save and an autosave tick while one is in flight do nothing.
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc(true)), false);
-  assert.equal(await inPage(page, (m) => m.wf.autosaveTick()), null);
+  await menuPath(page, 'File', 'Save');
+  assert.equal(await autosaveTick(page), null);
   await paintSomething(page, '#0000ff');
   release();
-  assert.equal(await page.evaluate(() => globalThis.__pendingSave), true);
+  await page.waitForFunction(() => !window.__ombrel.state.state.saving);
+  assert.equal(posts.length, 1, 'one save was sent');
+  assert.match(await toastMatching(page, /^Saved to /), /Busy\.brv$/);
   let st = await docState(page);
   assert.deepEqual([st.dirty, st.label], [true, '• unsaved'], 'the change after serialising is not stored yet');
   await page.unroute('**/api/project?name=Busy');
   // The autosave and the leave question still see the change.
-  assert.equal(await inPage(page, async (m) => { const p = m.wf.autosaveTick(); return p && await p; }), true);
+  assert.equal(await autosaveTick(page), true);
   st = await docState(page);
   assert.equal(st.dirty, false);
 });
@@ -433,7 +477,7 @@ s.test('mend: when the rename succeeds and the write fails, the next save does n
   await page.route('**/api/project?name=Blue', (route) => (route.request().method() === 'POST'
     ? route.fulfill({ status: 500, contentType: 'application/json', body: '{"error":"the disk is full"}' })
     : route.continue()));
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc(true)), false);
+  await save(page);
   assert.equal(await toastMatching(page, /^Couldn't save/), "Couldn't save: the disk is full");
   assert.deepEqual(storedNames(), ['Blue']);
   let st = await docState(page);
@@ -441,7 +485,7 @@ s.test('mend: when the rename succeeds and the write fails, the next save does n
   await page.unroute('**/api/project?name=Blue');
   const renames = [];
   page.on('request', (r) => { if (r.url().includes('/api/project/rename')) renames.push(r.postData()); });
-  assert.equal(await inPage(page, (m) => m.wf.saveDoc(true)), true);
+  await save(page);
   assert.deepEqual(renames, []);
   st = await docState(page);
   assert.equal(st.dirty, false);
@@ -478,9 +522,10 @@ s.test('Open recent follows renames (gallery and name field) and drops trashed p
   await page.waitForFunction(() => /^Saved /.test(document.getElementById('saveState').textContent));
   assert.deepEqual(await recent(), ['Heron', 'Butterfly']);
   // Every entry of Open recent opens.
-  await inPage(page, (m) => m.menu.showMenu(m.open.recentMenuEntries(), 300, 200));
-  assert.deepEqual(await page.$$eval('.menu .ml', (els) => els.map((e) => e.textContent)), ['Heron', 'Butterfly']);
-  await page.click('.menu .mi:has-text("Butterfly")');
+  await menuPath(page, 'File', 'Open recent');
+  await page.locator('.menu[data-level="1"]').waitFor();
+  assert.deepEqual(await page.$$eval('.menu[data-level="1"] .ml', (els) => els.map((e) => e.textContent)), ['Heron', 'Butterfly']);
+  await page.click('.menu[data-level="1"] .mi:has-text("Butterfly")');
   await page.waitForFunction(() => document.getElementById('projName').value === 'Butterfly');
   assert.deepEqual(storedNames(), ['Butterfly', 'Heron']);
 });
@@ -550,7 +595,7 @@ s.test('Settings: autosave and undo steps are kept, the folder changes through t
   assert.equal(await toastMatching(page, /^Settings saved/), 'Settings saved');
   await page.waitForFunction((f) => document.getElementById('folderPath').textContent === f, other);
   assert.deepEqual(await page.evaluate(() => [localStorage.getItem('ombrel.autosave'), localStorage.getItem('ombrel.undo')]), ['0', '10']);
-  assert.equal(await inPage(page, (m) => [m.S.prefs.undoMax, m.S.settings.autosave].join()), '10,false');
+  assert.equal(await readState(page, (o) => [o.state.prefs.undoMax, o.state.settings.autosave].join()), '10,false');
 
   // A folder the host cannot make: the message, the old folder stays; the other settings are kept anyway.
   const blocker = path.join(s.host.dirs.base, 'a-file');
@@ -580,8 +625,9 @@ s.test('Settings: autosave and undo steps are kept, the folder changes through t
   assert.equal(await toastMatching(page, /^Couldn't show/), "Couldn't show the folder: no file manager");
   await page.unroute('**/api/open-folder');
 
-  // Back to the projects folder for the tests that follow.
-  await inPage(page, (m, f) => fetch('/api/settings', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ projectsFolder: f }) }), projects());
+  // Back to the projects folder for the tests that follow (the host's own setting, outside this page).
+  const back = await s.host.api('/api/settings', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ projectsFolder: projects() }) });
+  assert.equal(back.status, 200);
   onlyRefusals(page);
 }, { allowErrors: true });
 
@@ -596,36 +642,49 @@ s.test('Open file…: a picture becomes a new document of its size, a .brv opens
     ctx.fillRect(0, 0, 37, 21);
     return c.toDataURL('image/png').split(',')[1];
   });
-  const pick = async (name, mimeType, buffer) => {
+  // Picks a file in the chooser of the gallery's Open file… or, in the studio,
+  // of File ▸ Open… (not keeping the open document if asked), and waits until
+  // the document named `opened` is showing or a toast matching `told` shows.
+  const pick = async (name, mimeType, buffer, { opened = null, told = null }) => {
     const chooser = page.waitForEvent('filechooser');
-    await page.click('#gOpenFileBtn');
+    if ((await docState(page)).studio) await menuPath(page, 'File', 'Open…');
+    else await page.click('#gOpenFileBtn');
     const fc = await chooser;
     await fc.setFiles({ name, mimeType, buffer });
+    const outcome = () => page.waitForFunction(({ opened, told }) => {
+      if (document.getElementById('leaveDialog').open) return 'leave';
+      const t = document.getElementById('toast');
+      if (told && t.classList.contains('show') && new RegExp(told).test(t.textContent)) return 'told';
+      return opened !== null && document.getElementById('projName').value === opened
+        && !document.getElementById('studio').classList.contains('hidden') && 'opened';
+    }, { opened, told: told?.source ?? null });
+    if (await (await outcome()).jsonValue() === 'leave') {
+      await page.click('#leaveDiscard');
+      await outcome();
+    }
   };
-  await pick('red square.png', 'image/png', Buffer.from(png, 'base64'));
+  await pick('red square.png', 'image/png', Buffer.from(png, 'base64'), { opened: 'red square' });
   await page.waitForFunction(() => document.getElementById('projName').value === 'red square');
-  const pic = await inPage(page, (m) => {
-    const d = m.S.state.doc;
-    return { w: d.width, h: d.height, layers: d.layers.map((l) => l.name), px: Array.from(m.docs.cv(d.layers[0]).getContext('2d').getImageData(36, 20, 1, 1).data) };
+  const pic = await readState(page, (o) => {
+    const d = o.state.state.doc;
+    return { w: d.width, h: d.height, layers: d.layers.map((l) => l.name), px: Array.from(o.documentOps.cv(d.layers[0]).getContext('2d').getImageData(36, 20, 1, 1).data) };
   });
   assert.deepEqual(pic, { w: 37, h: 21, layers: ['red square'], px: [255, 0, 0, 255] });
   let st = await docState(page);
   assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
 
   // A broken picture: the message, and the open document stays.
-  await inPage(page, async (m) => { await m.open.loadFile(new File(['not a picture'], 'x.png', { type: 'image/png' })); });
+  await pick('x.png', 'image/png', Buffer.from('not a picture'), { told: /^Couldn't open that file: / });
   assert.match(await toastMatching(page, /^Couldn't open that file/), /^Couldn't open that file: .+/);
   assert.equal((await docState(page)).name, 'red square');
 
   // A .brv file from elsewhere opens as an unsaved document under its file name (after the leave question).
   const brv = JSON.stringify({ thumb: '', app: 'Ombrel', format: 'brv', version: 1, width: 50, height: 40, active: 0, layers: [] });
-  await inPage(page, async (m, text) => {
-    m.S.state.dirty = false;
-    await m.open.loadFile(new File([text], 'Picked.BRV'));
-  }, brv);
+  await pick('Picked.BRV', 'application/octet-stream', Buffer.from(brv), { opened: 'Picked' });
+  await page.waitForFunction(() => document.getElementById('projName').value === 'Picked');
   st = await docState(page);
   assert.deepEqual([st.name, st.savedName, st.dirty, st.label], ['Picked', null, true, '• not saved yet']);
-  await inPage(page, async (m) => { m.S.state.dirty = false; await m.open.loadFile(new File(['{"width":0}'], 'bad.brv')); });
+  await pick('bad.brv', 'application/octet-stream', Buffer.from('{"width":0}'), { told: /That isn't an Ombrel project/ });
   assert.equal(await toastMatching(page, /^Couldn't open that file/), "Couldn't open that file: That isn't an Ombrel project");
   assert.equal((await docState(page)).name, 'Picked');
   onlyRefusals(page);
