@@ -2,72 +2,156 @@
 // reader's rules, new documents, and a save and load through the real
 // server that gives back identical pixels for a layer of every blend mode.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { e2eSuite } from './helpers.js';
+import { newDoc, menuPath, setField, readState } from './harness.js';
+import { pngBytes, openCard } from './studio-input.js';
 
 const s = e2eSuite();
 
 // A project text as an object, built in the page from a small list of layers.
 const file = (extra = {}) => ({ app: 'Ombrel', format: 'brv', version: 1, width: 40, height: 30, active: 0, layers: [], ...extra });
 
-// A data URL of a w x h PNG filled with one colour (made in the page).
-function pngIn(page, w, h, colour) {
-  return page.evaluate(([w, h, colour]) => {
-    const c = document.createElement('canvas');
-    c.width = w; c.height = h;
-    const ctx = c.getContext('2d');
-    ctx.fillStyle = colour;
-    ctx.fillRect(0, 0, w, h);
-    return c.toDataURL('image/png');
-  }, [w, h, colour]);
+// A data URL of a w x h PNG filled with one colour ([r, g, b, a]).
+function pngOf(w, h, rgba) {
+  return 'data:image/png;base64,' + pngBytes(w, h, () => rgba).toString('base64');
 }
 
-// Reads a project object into the page; returns what the document became or the error.
-function load(page, data, name = 'Loaded', savedName = null) {
-  return page.evaluate(async ([data, name, savedName]) => {
-    const { project: P, state: S, documentOps: D } = window.__ombrel;
-    try {
-      const doc = await P.loadDocData(data, name, savedName);
-      return {
-        name: doc.name, savedName: doc.savedName, size: [doc.width, doc.height], active: doc.active,
-        layers: doc.layers.map((l) => ({ ...l })), ids: doc.layers.map((l) => l.id),
-        anim: { ...S.anim }, dirty: S.state.dirty, label: document.getElementById('saveState').textContent,
-        corner: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, 1, 1).data)),
-        far: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(doc.width - 1, doc.height - 1, 1, 1).data)),
-        studio: !document.getElementById('studio').classList.contains('hidden'),
-      };
-    } catch (e) {
-      return { error: e.message, openName: S.state.doc && S.state.doc.name };
-    }
-  }, [data, name, savedName]);
+// Records every message the toast shows into window.__toasts (the test's own
+// record, read to tell a new message from one still showing).
+function recordToasts(page) {
+  return page.evaluate(() => {
+    if (window.__toasts) return;
+    window.__toasts = [];
+    const t = document.getElementById('toast');
+    // Each message is written anew, the same text again too.
+    new MutationObserver((changes) => {
+      if (changes.some((c) => c.type !== 'attributes')) window.__toasts.push({ text: t.textContent });
+    }).observe(t, { childList: true, characterData: true, subtree: true });
+  });
+}
+
+// What the open document is, as the page holds it.
+function opened(page) {
+  return readState(page, (o) => {
+    const S = o.state;
+    const D = o.documentOps;
+    const doc = S.state.doc;
+    if (!doc) return null;
+    return {
+      name: doc.name, savedName: doc.savedName, size: [doc.width, doc.height], active: doc.active,
+      layers: doc.layers.map((l) => ({ ...l })), ids: doc.layers.map((l) => l.id),
+      anim: { ...S.anim }, dirty: S.state.dirty, label: document.getElementById('saveState').textContent,
+      corner: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, 1, 1).data)),
+      far: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(doc.width - 1, doc.height - 1, 1, 1).data)),
+      studio: !document.getElementById('studio').classList.contains('hidden'),
+    };
+  });
+}
+
+let loads = 0;
+
+// Opens a project object as the artist does: from another folder through the
+// gallery's Open file… or File ▸ Open… (not keeping the open document), or,
+// stored, from its gallery card. Returns what the document became, or the
+// error the toast told and the name of the document still open.
+async function load(page, data, { name = `Loaded ${++loads}`, stored = false } = {}) {
+  await recordToasts(page);
+  if (stored) {
+    fs.writeFileSync(path.join(s.host.dirs.projects, name + '.brv'), JSON.stringify(data));
+    await showGallery(page);
+    await openCard(page, name);
+    return opened(page);
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrel-project-'));
+  const f = path.join(dir, name + '.brv');
+  fs.writeFileSync(f, JSON.stringify(data));
+  const told = await page.evaluate(() => window.__toasts.length);
+  const chooser = page.waitForEvent('filechooser');
+  if ((await readState(page, (o) => !!o.state.state.doc))) await menuPath(page, 'File', 'Open…');
+  else await page.click('#gOpenFileBtn');
+  await (await chooser).setFiles(f);
+  const outcome = () => page.waitForFunction(({ told, name }) => {
+    if (document.getElementById('leaveDialog').open) return 'leave';
+    if (window.__toasts.slice(told).some((t) => /^Couldn't open/.test(t.text))) return 'told';
+    return window.__ombrel.state.state.doc?.name === name && 'opened';
+  }, { told, name });
+  let how = await (await outcome()).jsonValue();
+  if (how === 'leave') {
+    await page.click('#leaveDiscard');
+    how = await (await outcome()).jsonValue();
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  if (how === 'opened') return opened(page);
+  const text = await page.evaluate((told) => window.__toasts.slice(told).find((t) => /^Couldn't open/.test(t.text)).text, told);
+  return { error: text.replace(/^Couldn't open that file: /, ''), openName: await readState(page, (o) => o.state.state.doc?.name ?? null) };
+}
+
+// Shows the gallery as the folder is now: back from the studio (not keeping
+// its changes), or a reload when it is showing already.
+async function showGallery(page) {
+  if (await page.evaluate(() => document.getElementById('gallery').classList.contains('hidden'))) {
+    await page.click('#homeBtn');
+    const at = await page.waitForFunction(() => (document.getElementById('leaveDialog').open ? 'leave'
+      : !document.getElementById('gallery').classList.contains('hidden') && 'gallery'));
+    if (await at.jsonValue() === 'leave') await page.click('#leaveDiscard');
+  } else {
+    const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+    await page.reload();
+    await booted;
+  }
+  await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden')
+    && document.querySelector('#projectGrid .card.new'));
+}
+
+// Sets the animation's onion skin (Animation ▸ Onion skin mode) and rate (Animation settings…).
+async function setAnim(page, { onion, fps }) {
+  if ((await readState(page, (o) => o.state.anim.onion)) !== onion) {
+    await menuPath(page, 'Animation', 'Onion skin mode');
+    await page.waitForFunction((on) => window.__ombrel.state.anim.onion === on, onion);
+  }
+  await menuPath(page, 'Animation', 'Animation settings…');
+  await page.waitForSelector('#formDialog[open]');
+  await setField(page, '#f_fps_n', fps);
+  await page.click('#fdOk');
+  await page.waitForFunction((fps) => !document.getElementById('formDialog').open && window.__ombrel.state.anim.fps === fps, fps);
+}
+
+// Saves through File ▸ Save; returns the project text the page sent to the host.
+async function saveText(page) {
+  const sent = page.waitForRequest((r) => r.method() === 'POST' && r.url().includes('/api/project?name='));
+  await menuPath(page, 'File', 'Save');
+  const text = (await sent).postData();
+  await page.waitForFunction(() => !window.__ombrel.state.state.saving && /^Saved /.test(document.getElementById('saveState').textContent));
+  return text;
 }
 
 s.test('a written file is compact, starts with a JPEG "thumb", and thumbnails keep their proportions', async (page) => {
-  const out = await page.evaluate(async () => {
-    const { project: P } = window.__ombrel;
-    const sizes = [];
-    let first = null;
-    for (const [w, h] of [[4000, 1000], [200, 100]]) {
-      P.newDoc('Thumb', w, h, '#f5ecd9');
-      const text = P.serialize();
-      if (!first) first = text;
-      const data = JSON.parse(text);
+  const sizes = [];
+  let first = null;
+  for (const [w, h] of [[4000, 1000], [200, 100]]) {
+    await newDoc(page, { name: `Thumb ${w}`, width: w, height: h, bg: '#f5ecd9' });
+    const text = await saveText(page);
+    if (!first) first = text;
+    sizes.push(await page.evaluate(async (src) => {
       const img = new Image();
-      img.src = data.thumb;
+      img.src = src;
       await img.decode();
-      sizes.push([img.naturalWidth, img.naturalHeight]);
-    }
-    return { head: first.slice(0, 34), outside: first.replace(/"(?:[^"\\]|\\.)*"/g, ''), keys: Object.keys(JSON.parse(first)), sizes };
-  });
-  assert.equal(out.head, '{"thumb":"data:image/jpeg;base64,/');
-  assert.doesNotMatch(out.outside, /\s/);
-  assert.deepEqual(out.keys, ['thumb', 'app', 'format', 'version', 'width', 'height', 'active', 'anim', 'layers']);
-  assert.deepEqual(out.sizes, [[360, 90], [200, 100]]);
+      return [img.naturalWidth, img.naturalHeight];
+    }, JSON.parse(text).thumb));
+  }
+  assert.equal(first.slice(0, 34), '{"thumb":"data:image/jpeg;base64,/');
+  assert.doesNotMatch(first.replace(/"(?:[^"\\]|\\.)*"/g, ''), /\s/);
+  assert.deepEqual(Object.keys(JSON.parse(first)), ['thumb', 'app', 'format', 'version', 'width', 'height', 'active', 'anim', 'layers']);
+  assert.deepEqual(sizes, [[360, 90], [200, 100]]);
 });
 
 s.test('reading follows the rules for layers, active, lock, anim and foreign files', async (page) => {
-  const red = await pngIn(page, 40, 30, '#ff0000');
-  const big = await pngIn(page, 80, 60, '#0000ff');
-  const small = await pngIn(page, 10, 10, '#00ff00');
+  const red = pngOf(40, 30, [255, 0, 0, 255]);
+  const big = pngOf(80, 60, [0, 0, 255, 255]);
+  const small = pngOf(10, 10, [0, 255, 0, 255]);
   const layer = (o) => ({ name: 'L', visible: true, opacity: 1, blend: 'source-over', alphaLock: false, clip: false, lock: false, png: red, ...o });
 
   const empty = await load(page, file());
@@ -88,7 +172,7 @@ s.test('reading follows the rules for layers, active, lock, anim and foreign fil
   assert.deepEqual(sizes.corner, [[0, 0, 255, 255], [0, 255, 0, 255]]);
   assert.deepEqual(sizes.far, [[0, 0, 255, 255], [0, 0, 0, 0]]);
 
-  await page.evaluate(() => Object.assign(window.__ombrel.state.anim, { onion: true, fps: 12 }));
+  await setAnim(page, { onion: true, fps: 12 });
   const keep = await load(page, file({ layers: [layer()] }));
   assert.deepEqual([keep.anim.onion, keep.anim.fps], [true, 12]);
   const zero = await load(page, file({ anim: { onion: false, fps: 0 }, layers: [layer()] }));
@@ -100,14 +184,14 @@ s.test('reading follows the rules for layers, active, lock, anim and foreign fil
 });
 
 s.test('the unsaved mark after reading depends on where the file belongs', async (page) => {
-  const stored = await load(page, file(), 'Stored', 'Stored');
+  const stored = await load(page, file(), { name: 'Stored', stored: true });
   assert.deepEqual([stored.dirty, stored.label, stored.savedName, stored.studio], [false, '', 'Stored', true]);
-  const outside = await load(page, file(), 'Loose', null);
+  const outside = await load(page, file(), { name: 'Loose' });
   assert.deepEqual([outside.dirty, outside.label, outside.savedName], [true, '• not saved yet', null]);
 });
 
 s.test('files that are not projects, or whose pictures do not decode, leave the open document as it was', async (page) => {
-  await page.evaluate(() => window.__ombrel.project.newDoc('Keep me', 50, 50, '#ffffff'));
+  await newDoc(page, { name: 'Keep me', width: 50, height: 50 });
   for (const bad of [file({ width: 0 }), { width: 40, height: 30 }, file({ layers: undefined })]) {
     const got = await load(page, bad);
     assert.equal(got.error, "That isn't an Ombrel project");
@@ -119,20 +203,20 @@ s.test('files that are not projects, or whose pictures do not decode, leave the 
 });
 
 s.test('new documents: a background layer and "Layer 1", or only "Layer 1" when transparent', async (page) => {
-  const out = await page.evaluate(() => {
-    const { project: P, documentOps: D, state: S } = window.__ombrel;
-    const seen = [];
-    for (const bg of ['#f5ecd9', 'transparent']) {
-      const doc = P.newDoc('Untitled artwork', 30, 20, bg);
-      seen.push({
+  const out = [];
+  for (const bg of ['#f5ecd9', 'transparent']) {
+    await newDoc(page, { name: 'Untitled artwork', width: 30, height: 20, bg });
+    out.push(await readState(page, (o) => {
+      const { documentOps: D, state: S } = o;
+      const doc = S.state.doc;
+      return {
         layers: doc.layers.map((l) => [l.name, l.id]), active: doc.active,
         px: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(29, 19, 1, 1).data)),
         dirty: S.state.dirty, label: document.getElementById('saveState').textContent,
         history: S.hist.undo.length,
-      });
-    }
-    return seen;
-  });
+      };
+    }));
+  }
   assert.deepEqual(out[0].layers, [['Background', 1], ['Layer 1', 2]]);
   assert.equal(out[0].active, 1);
   assert.deepEqual(out[0].px, [[0xf5, 0xec, 0xd9, 255], [0, 0, 0, 0]]);
@@ -142,48 +226,46 @@ s.test('new documents: a background layer and "Layer 1", or only "Layer 1" when 
 });
 
 s.test('saving through the server and reading back gives identical pixels for a layer of every blend mode', async (page) => {
-  const out = await page.evaluate(async () => {
-    const { project: P, documentOps: D, state: S, render: R } = window.__ombrel;
-    const { api } = await import('/js/core/api.js');
-    const BLENDS = ['source-over', 'multiply', 'screen', 'overlay', 'darken', 'lighten', 'color-dodge', 'color-burn',
-      'hard-light', 'soft-light', 'difference', 'exclusion', 'hue', 'saturation', 'color', 'luminosity'];
-    const W = 96, H = 64;
-    const doc = P.newDoc('Round trip', W, H, 'transparent');
-    doc.layers = [];
-    BLENDS.forEach((blend, i) => {
-      const l = D.makeLayer(`Layer ${blend}`, { blend, opacity: 0.25 + (i % 4) * 0.25, clip: i % 5 === 3, alphaLock: i % 3 === 0, lock: i % 7 === 0, visible: i !== 9 });
-      const ctx = D.cv(l).getContext('2d');
-      const g = ctx.createLinearGradient(0, 0, W, H);
-      g.addColorStop(0, `hsla(${i * 22}, 90%, 50%, 0.1)`);
-      g.addColorStop(1, `hsla(${i * 22 + 120}, 70%, 40%, 1)`);
-      ctx.fillStyle = g;
-      ctx.fillRect(i * 3, 0, W - i * 3, H);
-      ctx.fillStyle = `rgba(${i * 15}, 200, ${255 - i * 15}, 0.37)`;
-      ctx.beginPath(); ctx.arc(20 + i * 4, 30, 12, 0, Math.PI * 2); ctx.fill();
-      doc.layers.push(l);
-    });
-    doc.active = 6;
-    Object.assign(S.anim, { onion: true, fps: 15 });
-    const pixels = (d) => d.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, W, H).data));
-    const before = { px: pixels(doc), props: doc.layers.map(({ id, ...p }) => p), flat: Array.from(R.flatten().getContext('2d').getImageData(0, 0, W, H).data) };
-    const text = P.serialize();
-    const saved = await api('/api/project?name=' + encodeURIComponent('Round trip'), {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: text,
-    });
-    Object.assign(S.anim, { onion: false, fps: 8 });
-    const data = await api('/api/project?name=' + encodeURIComponent('Round trip'));
-    const back = await P.loadDocData(data, 'Round trip', 'Round trip');
+  const BLENDS = ['source-over', 'multiply', 'screen', 'overlay', 'darken', 'lighten', 'color-dodge', 'color-burn',
+    'hard-light', 'soft-light', 'difference', 'exclusion', 'hue', 'saturation', 'color', 'luminosity'];
+  const W = 96, H = 64;
+  // Sixteen layers of soft gradients and a faint disc, every blend mode, opacity and switch mixed,
+  // stored as a project and opened from its card.
+  const layers = BLENDS.map((blend, i) => ({
+    name: `Layer ${blend}`, blend, opacity: 0.25 + (i % 4) * 0.25, clip: i % 5 === 3, alphaLock: i % 3 === 0, lock: i % 7 === 0, visible: i !== 9,
+    png: 'data:image/png;base64,' + pngBytes(W, H, (x, y) => {
+      const t = (x + y) / (W + H);
+      const disc = (x - 20 - i * 4) ** 2 + (y - 30) ** 2 < 144;
+      if (disc) return [i * 15, 200, 255 - i * 15, 94];
+      if (x < i * 3) return [0, 0, 0, 0];
+      return [(i * 37 + Math.round(t * 200)) % 256, Math.round(255 * (1 - t)), (i * 11 + x) % 256, Math.round(26 + t * 229)];
+    }).toString('base64'),
+  }));
+  await load(page, file({ width: W, height: H, active: 6, anim: { onion: false, fps: 8 }, layers }), { name: 'Round trip', stored: true });
+  await setAnim(page, { onion: true, fps: 15 });
+  const read = () => readState(page, (o, [W, H]) => {
+    const { documentOps: D, state: S, render: R } = o;
+    const doc = S.state.doc;
     return {
-      saved, before, sameText: JSON.stringify(data) === text,
-      after: { px: pixels(back), props: back.layers.map(({ id, ...p }) => p), flat: Array.from(R.flatten().getContext('2d').getImageData(0, 0, W, H).data) },
-      active: back.active, anim: [S.anim.onion, S.anim.fps],
+      px: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, W, H).data)),
+      props: doc.layers.map(({ id, ...p }) => p),
+      flat: Array.from(R.flatten().getContext('2d').getImageData(0, 0, W, H).data),
+      active: doc.active, anim: [S.anim.onion, S.anim.fps],
     };
-  });
-  assert.match(out.saved.path, /Round trip\.brv$/);
-  assert.ok(out.sameText, 'the server gives back the text it was given');
-  assert.deepEqual(out.after.props, out.before.props);
-  out.before.px.forEach((px, i) => assert.ok(px.every((v, k) => v === out.after.px[i][k]), `layer ${out.before.props[i].blend} differs`));
-  assert.ok(out.before.flat.every((v, k) => v === out.after.flat[k]), 'the composite differs');
-  assert.equal(out.active, 6);
-  assert.deepEqual(out.anim, [true, 15]);
+  }, [W, H]);
+  const before = await read();
+  const text = await saveText(page);
+  assert.match(await page.locator('#toast').textContent(), /Round trip\.brv$/);
+  await setAnim(page, { onion: false, fps: 8 });
+  // Read back from its card: the host gives back the text it was given.
+  await showGallery(page);
+  const got = page.waitForResponse((r) => r.request().method() === 'GET' && r.url().includes('/api/project?name=Round%20trip'));
+  await openCard(page, 'Round trip');
+  assert.ok(JSON.stringify(await (await got).json()) === text, 'the server gives back the text it was given');
+  const after = await read();
+  assert.deepEqual(after.props, before.props);
+  before.px.forEach((px, i) => assert.ok(px.every((v, k) => v === after.px[i][k]), `layer ${before.props[i].blend} differs`));
+  assert.ok(before.flat.every((v, k) => v === after.flat[k]), 'the composite differs');
+  assert.equal(after.active, 6);
+  assert.deepEqual(after.anim, [true, 15]);
 });
