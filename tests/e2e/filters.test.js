@@ -153,13 +153,15 @@ s.test('each generator previews and applies in one undo step', async (page) => {
   assert.equal('#' + px.slice(0, 3).map((v) => v.toString(16).padStart(2, '0')).join(''), main);
 });
 
-// A digest of the active layer's pixels, or with `filter` of what that
-// filter computes over them in full (id, values): whatever the preview
-// showed, OK must write exactly this.
-function layerDigest(page, filter = null) {
-  return page.evaluate(async (filter) => {
+// A digest of the active layer's pixels; with `shown`, of the layer as the
+// canvas shows it (its live preview); with `filter` ({id, values}), of what
+// that filter computes over the layer in full: whatever the preview showed,
+// OK must write exactly this.
+function layerDigest(page, { filter = null, shown = false } = {}) {
+  return page.evaluate(async ({ filter, shown }) => {
     const o = window.__ombrel;
-    let c = o.documentOps.cv(o.documentOps.active());
+    const layer = o.documentOps.active();
+    let c = shown ? o.render.layerSource(layer) : o.documentOps.cv(layer);
     if (filter) {
       const { FILTERS } = await import('./js/features/filters/run.js');
       const { copyCanvas } = await import('./js/core/canvas.js');
@@ -169,7 +171,7 @@ function layerDigest(page, filter = null) {
     let h = 2166136261;
     for (let i = 0; i < d.length; i++) h = Math.imul(h ^ d[i], 16777619);
     return h >>> 0;
-  }, filter);
+  }, { filter, shown });
 }
 
 s.test('on a big layer the preview works on what the view shows, and OK computes the whole filter in slices or not at all', async (page) => {
@@ -180,7 +182,7 @@ s.test('on a big layer the preview works on what the view shows, and OK computes
   const fit = await docOrigin(page);
   await fillRect(page, fit, '#000000', [100, 100, 200, 150].map((v) => v * fit.scale));
   const undo = (await docState(page)).undo;
-  const expected = await layerDigest(page, { id: 'gblur', values: { r: 4 } });
+  const expected = await layerDigest(page, { filter: { id: 'gblur', values: { r: 4 } } });
 
   await menuPath(page, 'Filter', 'Gaussian Blur…');
   await previewShown(page, 'Gaussian Blur');
@@ -216,4 +218,13 @@ s.test('on a big layer the preview works on what the view shows, and OK computes
   await page.waitForFunction(() => !document.getElementById('workDialog').open);
   assert.equal((await docState(page)).undo, undo + 1);
   assert.equal(await layerDigest(page), before);
+
+  // zoomed in, a filter that needs the whole layer still previews all of it in place
+  await page.keyboard.press('Control+1');
+  await page.waitForFunction(() => document.getElementById('stZoom').textContent.startsWith('100'));
+  const mosaic = await layerDigest(page, { filter: { id: 'mosaic', values: { n: 10 } } });
+  await menuPath(page, 'Filter', 'Mosaic (pixelate)…');
+  await previewShown(page, 'Mosaic (pixelate)');
+  assert.equal(await layerDigest(page, { shown: true }), mosaic);
+  await page.click('#fdCancel');
 });

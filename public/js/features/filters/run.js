@@ -253,7 +253,8 @@ export const FILTERS = Object.fromEntries(Object.entries(FILTER_DEFS).map(([id, 
 export function previewFilter(def, source, v, env, plan, memo = {}) {
   const { outer, inner, scale } = plan;
   if (plan.whole || !def.local) {
-    return { image: def.run(source, v, env), from: [0, 0, source.width, source.height], to: outer };
+    const { width: w, height: h } = source;
+    return { image: def.run(source, v, env), from: [0, 0, w, h], to: { x: 0, y: 0, w, h } };
   }
   const key = `${outer.x},${outer.y},${outer.w},${outer.h},${scale}`;
   if (memo.key !== key) {
