@@ -269,3 +269,49 @@ s.test('saving through the server and reading back gives identical pixels for a 
   assert.equal(after.active, 6);
   assert.deepEqual(after.anim, [true, 15]);
 });
+
+s.test('a save encodes again only the layers changed since the last one, and writes what the layers hold', async (page) => {
+  const out = await page.evaluate(async () => {
+    const { project: P, documentOps: D, history: H } = window.__ombrel;
+    const doc = P.newDoc('Kept', 64, 48, '#ffffff');
+    const [bg, top] = doc.layers;
+    const encodes = [];
+    const own = HTMLCanvasElement.prototype.toBlob;
+    const ownData = HTMLCanvasElement.prototype.toDataURL;
+    const name = (c) => (c === D.cv(bg) ? 'bg' : c === D.cv(top) ? 'top' : null);
+    HTMLCanvasElement.prototype.toBlob = function (...a) { if (name(this)) encodes.push(name(this)); return own.apply(this, a); };
+    HTMLCanvasElement.prototype.toDataURL = function (...a) { if (name(this)) encodes.push(name(this)); return ownData.apply(this, a); };
+    const pngs = async () => JSON.parse(await P.serializeInSlices()).layers.map((l) => l.png);
+    const pixels = (d) => d.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, 64, 48).data).join());
+    const steps = [];
+    const step = async (label, fn) => {
+      fn();
+      encodes.length = 0;
+      const text = await P.serializeInSlices();
+      steps.push({ label, encodes: [...encodes], text, px: pixels(doc) });
+    };
+    try {
+      await step('first save', () => {});
+      await step('nothing changed', () => {});
+      await step('paint on top', () => H.pxOp(top, (ctx) => { ctx.fillStyle = '#ff0000'; ctx.fillRect(5, 5, 20, 20); }));
+      await step('undo', () => H.undo());
+      await step('redo', () => H.redo());
+      await step('merge down', () => { doc.active = 1; window.__ombrel.history.docOp([bg.id], () => {
+        D.cv(bg).getContext('2d').drawImage(D.cv(top), 0, 0); doc.layers.splice(1, 1); doc.active = 0; }); });
+    } finally {
+      HTMLCanvasElement.prototype.toBlob = own;
+      HTMLCanvasElement.prototype.toDataURL = ownData;
+    }
+    // every written text reads back as the layers were when it was written
+    const readBack = [];
+    for (const s of steps) {
+      const back = await P.loadDocData(JSON.parse(s.text), 'Kept');
+      readBack.push(pixels(back).join('|') === s.px.join('|'));
+    }
+    return { encodes: steps.map((s) => [s.label, s.encodes.join()]), readBack };
+  });
+  assert.deepEqual(out.encodes, [
+    ['first save', 'bg,top'], ['nothing changed', ''], ['paint on top', 'top'], ['undo', 'top'], ['redo', 'top'], ['merge down', 'bg'],
+  ]);
+  assert.deepEqual(out.readBack, [true, true, true, true, true, true]);
+});

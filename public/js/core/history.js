@@ -10,6 +10,7 @@ import { cv, copyLayer, layerCanvas, markDirty, afterChange, LAYER_CANVAS_OPTS }
 import { diffTiles, clipRect, TILE } from './tiles.js';
 import { pushEntry, stepBack, stepForward, clearStacks, entryBytes } from './hist-stack.js';
 import { requestRender, sizeWorkCanvases } from './render.js';
+import { bumpCanvas } from './layer-png.js';
 import { fitView } from './view.js';
 
 // The 2D context of a canvas as history reads it.
@@ -167,8 +168,24 @@ export function restore(snap) {
   }
 }
 
+// The ids of the layers whose pixels an entry changes.
+function entryLayerIds(entry) {
+  if (entry.t === 'px') return [entry.id];
+  const ids = new Set();
+  for (const side of [entry.before, entry.after]) {
+    for (const map of [side?.pixels, side?.patches]) if (map) for (const id of map.keys()) ids.add(id);
+  }
+  return [...ids];
+}
+
+// Marks the canvases an entry changes as changed (their kept PNGs are stale).
+function bumpEntry(entry) {
+  for (const id of entryLayerIds(entry)) bumpCanvas(canvases.get(id));
+}
+
 // Applies an entry in a direction: "undo" takes `before`, "redo" `after`.
 export function applyEntry(entry, dir) {
+  bumpEntry(entry);
   const side = dir === 'undo' ? 'before' : 'after';
   if (entry.t === 'doc') {
     restore(entry[side]);
@@ -208,6 +225,7 @@ function historyChanged() {
 export function pushHist(entry) {
   const e = entry.t === 'px' ? compactPixelEntry(entry) : compactDocEntry(entry);
   e.bytes = entryBytes(e);
+  bumpEntry(e);
   pushEntry(hist, e, prefs.undoMax, prefs.undoBytes);
   markDirty();
   historyChanged();
@@ -323,6 +341,7 @@ export function tileRecorder(layer) {
     },
     putBack() {
       for (const t of saved.values()) ctx.putImageData(new ImageData(t.before, t.w, t.h), t.x, t.y);
+      bumpCanvas(c);
     },
   };
 }

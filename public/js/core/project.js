@@ -6,6 +6,7 @@ import { newCanvas } from './canvas.js';
 import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
 import { flatten, compositePictures } from './render.js';
 import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
+import { keptPNG, keepPNG, canvasVersion } from './layer-png.js';
 import { enterStudio } from './studio.js';
 import { projectText, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
 
@@ -36,13 +37,13 @@ export function serialize() {
   });
 }
 
-// A data URL of encoded bytes; the browser writes the base64 off the script.
+// A data URL of encoded bytes or a Blob; the browser writes the base64 off the script.
 function bytesURL(bytes, type) {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(reader.result);
     reader.onerror = () => reject(reader.error || new Error('the picture could not be stored'));
-    reader.readAsDataURL(new Blob([bytes], { type }));
+    reader.readAsDataURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
   });
 }
 
@@ -64,13 +65,51 @@ async function shrinkLayer(src, w, h, size, pause) {
   return c;
 }
 
+// Whether the engine's own asynchronous PNG encoder (toBlob) keeps the page
+// responsive: Chromium encodes off the page's thread (an A4 layer in about
+// 0.1 s, the thread held under 60 ms), while other engines may encode in one
+// piece on it, where the sliced encoder is the safe choice.
+export function asyncCanvasEncoder() {
+  return !!globalThis.navigator?.userAgentData && typeof HTMLCanvasElement !== 'undefined'
+    && typeof HTMLCanvasElement.prototype.toBlob === 'function';
+}
+
+// A layer canvas's PNG as a data URL, with the engine's asynchronous
+// encoder or the sliced one.
+async function encodeLayer(c, pause) {
+  if (asyncCanvasEncoder()) {
+    const blob = await new Promise((resolve, reject) => {
+      c.toBlob((b) => (b ? resolve(b) : reject(new Error('the layer could not be encoded'))), 'image/png');
+    });
+    return bytesURL(blob, 'image/png');
+  }
+  const { width, height } = c;
+  const ctx = c.getContext('2d');
+  const png = await encodePNG(width, height, (y, rows) => ctx.getImageData(0, y, width, rows).data, { pause });
+  return bytesURL(png, 'image/png');
+}
+
+// A layer canvas's PNG data URL: the kept one while its pixels have not
+// changed since, else encoded now and kept (not while a press writes into
+// a layer directly, as its pixels are then not yet recorded).
+export async function layerPNG(c, pause = timeSlicer()) {
+  const hit = keptPNG(c);
+  if (hit) return hit;
+  const version = canvasVersion(c);
+  const steady = !state.busyStroke;
+  const url = await encodeLayer(c, pause);
+  if (steady && !state.busyStroke && canvasVersion(c) === version) keepPNG(c, version, url);
+  return url;
+}
+
 // The project text of the open document, made in slices that give the
-// page's thread back often (a large painting takes seconds to encode):
-// each layer's PNG is encoded from strips of rows, and its share of the
-// thumbnail drawn in bands. The layers and their settings are taken when it
-// starts; a change made meanwhile keeps the document dirty (see saveDoc).
-export async function serializeInSlices(pause = timeSlicer()) {
-  if (!canEncodePNG()) return serialize();
+// page's thread back often: each layer's PNG comes from the kept encodings
+// (layers unchanged since the last save) or is encoded without holding the
+// thread, and its share of the thumbnail is drawn in bands. The layers and
+// their settings are taken when it starts; a change made meanwhile keeps the
+// document dirty (see saveDoc). `progress(done, total)` follows the layers.
+export async function serializeInSlices(pause = timeSlicer(), progress = null) {
+  if (!canEncodePNG() && !asyncCanvasEncoder()) return serialize();
   const doc = state.doc;
   const { width, height } = doc;
   const layers = doc.layers.map((l) => ({ ...l }));
@@ -78,10 +117,9 @@ export async function serializeInSlices(pause = timeSlicer()) {
   const size = thumbSize(width, height);
   const small = new Map();
   for (let i = 0; i < layers.length; i++) {
-    const ctx = canvases[i].getContext('2d');
-    const png = await encodePNG(width, height, (y, rows) => ctx.getImageData(0, y, width, rows).data, { pause });
-    layers[i].png = await bytesURL(png, 'image/png');
+    layers[i].png = await layerPNG(canvases[i], pause);
     small.set(layers[i], await shrinkLayer(canvases[i], width, height, size, pause));
+    if (progress) progress(i + 1, layers.length);
   }
   const t = newCanvas(size.w, size.h);
   const tctx = t.getContext('2d');
@@ -112,24 +150,41 @@ async function decodeImage(url) {
   return img;
 }
 
+// Decodes one layer's data URL from its bytes (the engine decodes off the
+// page's thread); engines without createImageBitmap decode it as an image.
+async function decodeLayer(url) {
+  if (typeof createImageBitmap !== 'function') return decodeImage(url);
+  try {
+    const blob = await (await fetch(url)).blob();
+    return await createImageBitmap(blob, { colorSpaceConversion: 'none' });
+  } catch (err) {
+    throw new Error(err && err.message ? err.message : 'the layer picture could not be read');
+  }
+}
+
 // Builds the open document from a parsed project file and enters the studio.
 // `name` is the shown name, `savedName` the stored name (null for a file
-// from outside the projects folder). Every layer picture is decoded, one
-// after another, before the open document is touched, so a file that fails
-// leaves the open document as it was.
-export async function loadDocData(data, name, savedName = null) {
+// from outside the projects folder). Every layer picture is decoded, all at
+// once, before the open document is touched, so a file that fails leaves
+// the open document as it was. `progress(done, total)` follows the layers.
+export async function loadDocData(data, name, savedName = null, progress = null) {
   const { width, height } = checkProject(data);
   const members = data.layers;
-  const images = [];
-  for (const m of members) {
+  let done = 0;
+  const images = await Promise.all(members.map(async (m) => {
     const png = m && typeof m.png === 'string' && m.png ? m.png : null;
-    images.push(png ? await decodeImage(png) : null);
-  }
+    const img = png ? await decodeLayer(png) : null;
+    if (progress) progress(++done, members.length);
+    return img;
+  }));
   const doc = resetDocument(name, width, height, savedName);
   members.forEach((m, i) => {
     const props = layerProps(m, i);
     const layer = makeLayer(props.name, props);
-    if (images[i]) cv(layer).getContext('2d').drawImage(images[i], 0, 0);
+    if (images[i]) {
+      cv(layer).getContext('2d').drawImage(images[i], 0, 0);
+      images[i].close?.(); // a bitmap's memory goes at once
+    }
     doc.layers.push(layer);
   });
   if (!doc.layers.length) doc.layers.push(makeLayer('Layer 1'));

@@ -7,6 +7,7 @@ import { toast } from '../core/toast.js';
 import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
 import { serializeInSlices, loadDocData } from '../core/project.js';
 import { enterStudio } from '../core/studio.js';
+import { slowProgress } from '../core/slow-progress.js';
 import { downloadBlob } from './download.js';
 import {
   cleanName, saveAsBase, datedName, parseRecent, withRecent, renamedInRecent, withoutRecent, fileBase, isProjectFile,
@@ -117,7 +118,14 @@ async function writeDoc(doc, quiet, backup) {
     if (doc.savedName === null && !(await clearNameClash(name))) return false;
     doc.name = name;
     const seq = state.changeSeq;
-    const text = await serializeInSlices();
+    const label = $('saveState')?.textContent ?? '';
+    const progress = slowProgress('Saving…', setSaveState);
+    let text;
+    try {
+      text = await serializeInSlices(undefined, progress.step);
+    } finally {
+      if (progress.end()) setSaveState(label); // the label as it was until the save ends
+    }
     const reply = await api('/api/project?name=' + q(name) + (backup ? '&backup=1' : ''), {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
@@ -181,8 +189,16 @@ export async function downloadCopy() {
 // Opens a stored project by name; the screen stays as it was when it fails.
 export async function openDoc(name) {
   try {
-    const data = await api('/api/project?name=' + q(name));
-    await loadDocData(data, name, name);
+    const progress = slowProgress('Opening…', (text) => toast(text, 5000));
+    let shown = false;
+    try {
+      const data = await api('/api/project?name=' + q(name));
+      progress.step(0, 1);
+      await loadDocData(data, name, name, progress.step);
+    } finally {
+      shown = progress.end();
+    }
+    if (shown) toast('Opened', 900);
     return true;
   } catch (err) {
     toast("Couldn't open: " + (err?.message || err), 5000);

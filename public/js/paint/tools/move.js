@@ -7,6 +7,7 @@ import { newCanvas, copyCanvas } from '../../core/canvas.js';
 import { active, cv } from '../../core/document.js';
 import { pushChanged, pxOp } from '../../core/history.js';
 import { requestRender } from '../../core/render.js';
+import { bumpCanvas } from '../../core/layer-png.js';
 import { movedSel, restoreSel } from '../selection.js';
 import { needEditable } from './editable.js';
 
@@ -31,6 +32,7 @@ function putBack(c, src) {
 // lose alpha along a soft selection edge).
 function putBackAsPressed(st) {
   putBack(st.canvas, st.before);
+  bumpCanvas(st.canvas); // a save during the drag may have kept the moved pixels
   if (st.sel0) restoreSel(st.sel0);
   requestRender();
 }
