@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  TILE, diffTiles, applyTiles, tilesBytes, tilesBounds, clipRect, extractBlock,
+  TILE, TILE_OVERHEAD, diffTiles, applyTiles, tilesBytes, tilesBounds, clipRect, extractBlock,
 } from '../../public/js/core/tiles.js';
 
 // A w x h RGBA raster filled with one colour.
@@ -90,7 +90,7 @@ test('mismatched raster sizes are refused', () => {
 
 test('byte estimate grows with the kept tiles, bounds cover them', () => {
   const w = TILE * 3, h = TILE * 2;
-  const before = raster(w, h);
+  const before = raster(w, h, [9, 9, 9, 9]);
   const after = before.slice();
   poke(after, w, 1, 1, [1, 1, 1, 1]);
   poke(after, w, w - 1, h - 1, [1, 1, 1, 1]);
@@ -100,6 +100,20 @@ test('byte estimate grows with the kept tiles, bounds cover them', () => {
   assert.ok(tilesBytes(tiles) < 2 * w * h * 4);
   assert.deepEqual(tilesBounds(tiles), { x: 0, y: 0, w, h });
   assert.equal(tilesBounds([]), null);
+});
+
+test('a wholly transparent side is kept as null and written back as transparency', () => {
+  const w = TILE * 2, h = TILE;
+  const blank = raster(w, h);
+  const filled = raster(w, h, [200, 10, 10, 255]);
+  const tiles = diffTiles(blank, filled, w, h);
+  assert.deepEqual(tiles.map((t) => [t.before, t.after === null]), [[null, false], [null, false]]);
+  assert.equal(tilesBytes(tiles), 2 * (TILE * TILE * 4 + TILE_OVERHEAD));
+  const back = filled.slice();
+  applyTiles(back, w, tiles, 'before');
+  assert.deepEqual(back, blank);
+  applyTiles(back, w, tiles, 'after');
+  assert.deepEqual(back, filled);
 });
 
 test('clipRect grows fractional edges outward and clips to the surface', () => {

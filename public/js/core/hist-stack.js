@@ -77,7 +77,7 @@ function snapshotBytes(snap) {
   let n = (snap.layers ? snap.layers.length : 0) * LAYER_RECORD_BYTES;
   if (snap.pixels) for (const c of snap.pixels.values()) n += c.width * c.height * 4;
   if (snap.patches) {
-    for (const p of snap.patches.values()) for (const t of p.tiles) n += t.data.byteLength + 48;
+    for (const p of snap.patches.values()) for (const t of p.tiles) n += (t.data?.byteLength ?? 0) + 48;
   }
   return n;
 }
@@ -87,7 +87,7 @@ export function entryBytes(entry) {
   if (entry.t === 'doc') return snapshotBytes(entry.before) + snapshotBytes(entry.after);
   let n = 64;
   if (entry.tiles) {
-    for (const t of entry.tiles) n += t.before.byteLength + t.after.byteLength + 96;
+    for (const t of entry.tiles) n += (t.before?.byteLength ?? 0) + (t.after?.byteLength ?? 0) + 96;
   }
   for (const side of ['before', 'after']) {
     const s = entry.whole ? entry.whole[side] : entry[side];

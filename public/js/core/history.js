@@ -35,6 +35,13 @@ function canvasOfId(id, width, height) {
   return c;
 }
 
+// Writes one side of a kept tile into a context: its pixels, or transparency
+// for a blank side (null).
+function putTile(ctx, data, t) {
+  if (data) ctx.putImageData(new ImageData(data, t.w, t.h), t.x, t.y);
+  else ctx.clearRect(t.x, t.y, t.w, t.h);
+}
+
 // Writes RGBA pixels into the canvas of an id, resizing it (which clears it) first.
 function putWhole(id, px) {
   const c = canvasOfId(id, px.width, px.height);
@@ -158,7 +165,7 @@ export function restore(snap) {
         c.height = patch.h;
       }
       const ctx = ctxOf(c);
-      for (const t of patch.tiles) ctx.putImageData(new ImageData(t.data, t.w, t.h), t.x, t.y);
+      for (const t of patch.tiles) putTile(ctx, t.data, t);
     }
   }
   if (sizeChanged) {
@@ -203,7 +210,7 @@ export function applyEntry(entry, dir) {
     c.height = h;
   }
   const ctx = ctxOf(c);
-  for (const t of entry.tiles) ctx.putImageData(new ImageData(t[side], t.w, t.h), t.x, t.y);
+  for (const t of entry.tiles) putTile(ctx, t[side], t);
 }
 
 // Whether a pushed (compacted) entry changed the pixels of the layer with an id.

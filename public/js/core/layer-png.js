@@ -17,14 +17,18 @@ export function canvasVersion(c) {
   return versions.get(c) || 0;
 }
 
-// The data URL kept for a canvas when it is still of the canvas's version, else null.
-export function keptPNG(c) {
+// What was kept under `key` ("png": the data URL, "small": the shrunk
+// copy for the thumbnail) for a canvas while it is still of the canvas's
+// version, else null.
+export function keptFor(c, key) {
   const e = kept.get(c);
-  return e && e.version === canvasVersion(c) ? e.url : null;
+  return e && e.version === canvasVersion(c) ? e[key] ?? null : null;
 }
 
-// Keeps the data URL encoded from a canvas at `version`; one encoded from
-// pixels that changed meanwhile is dropped by the version check on reading.
-export function keepPNG(c, version, url) {
-  kept.set(c, { version, url });
+// Keeps a value made from a canvas at `version`; one made from pixels that
+// changed meanwhile is dropped by the version check on reading.
+export function keepFor(c, key, version, value) {
+  let e = kept.get(c);
+  if (!e || e.version !== version) kept.set(c, (e = { version }));
+  e[key] = value;
 }

@@ -6,7 +6,7 @@ import { newCanvas } from './canvas.js';
 import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
 import { flatten, compositePictures } from './render.js';
 import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
-import { keptPNG, keepPNG, canvasVersion } from './layer-png.js';
+import { keptFor, keepFor, canvasVersion } from './layer-png.js';
 import { enterStudio } from './studio.js';
 import { projectText, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
 
@@ -92,19 +92,25 @@ async function encodeLayer(c, pause) {
 // A layer canvas's PNG data URL: the kept one while its pixels have not
 // changed since, else encoded now and kept (not while a press writes into
 // a layer directly, as its pixels are then not yet recorded).
-export async function layerPNG(c, pause = timeSlicer()) {
-  const hit = keptPNG(c);
+export function layerPNG(c, pause = timeSlicer()) {
+  return keptOrMade(c, 'png', () => encodeLayer(c, pause));
+}
+
+// The value kept under `key` for a canvas at its version, or made now and
+// kept when the canvas did not change meanwhile.
+async function keptOrMade(c, key, make) {
+  const hit = keptFor(c, key);
   if (hit) return hit;
   const version = canvasVersion(c);
   const steady = !state.busyStroke;
-  const url = await encodeLayer(c, pause);
-  if (steady && !state.busyStroke && canvasVersion(c) === version) keepPNG(c, version, url);
-  return url;
+  const value = await make();
+  if (steady && !state.busyStroke && canvasVersion(c) === version) keepFor(c, key, version, value);
+  return value;
 }
 
 // The project text of the open document, made in slices that give the
-// page's thread back often: each layer's PNG comes from the kept encodings
-// (layers unchanged since the last save) or is encoded without holding the
+// page's thread back often: each layer's PNG and shrunk copy come from
+// those kept for it (layers unchanged since the last save) or is encoded without holding the
 // thread, and its share of the thumbnail is drawn in bands. The layers and
 // their settings are taken when it starts; a change made meanwhile keeps the
 // document dirty (see saveDoc). `progress(done, total)` follows the layers.
@@ -118,7 +124,7 @@ export async function serializeInSlices(pause = timeSlicer(), progress = null) {
   const small = new Map();
   for (let i = 0; i < layers.length; i++) {
     layers[i].png = await layerPNG(canvases[i], pause);
-    small.set(layers[i], await shrinkLayer(canvases[i], width, height, size, pause));
+    small.set(layers[i], await keptOrMade(canvases[i], 'small', () => shrinkLayer(canvases[i], width, height, size, pause)));
     if (progress) progress(i + 1, layers.length);
   }
   const t = newCanvas(size.w, size.h);

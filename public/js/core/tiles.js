@@ -26,6 +26,16 @@ function blockDiffers(a32, b32, width, x, y, w, h) {
   return false;
 }
 
+// True when every pixel of the w x h block at (x, y) is fully transparent zero.
+function blockBlank(a32, width, x, y, w, h) {
+  for (let row = y; row < y + h; row++) {
+    const start = row * width + x;
+    const end = start + w;
+    for (let i = start; i < end; i++) if (a32[i] !== 0) return false;
+  }
+  return true;
+}
+
 // Copies the w x h block at (x, y) of an RGBA raster of width `width` into a new array.
 export function extractBlock(bytes, width, x, y, w, h) {
   const out = new Uint8ClampedArray(w * h * 4);
@@ -36,18 +46,21 @@ export function extractBlock(bytes, width, x, y, w, h) {
   return out;
 }
 
-// Writes a w x h RGBA block into a raster of width `width` at (x, y).
+// Writes a w x h RGBA block (null for a blank one) into a raster of width `width` at (x, y).
 export function writeBlock(bytes, width, block, x, y, w, h) {
   for (let row = 0; row < h; row++) {
     const dst = ((y + row) * width + x) * 4;
-    bytes.set(block.subarray(row * w * 4, (row + 1) * w * 4), dst);
+    if (block) bytes.set(block.subarray(row * w * 4, (row + 1) * w * 4), dst);
+    else bytes.fill(0, dst, dst + w * 4);
   }
 }
 
 // Compares two rasters of width x height pixels tile by tile and returns the
 // changed tiles: [{x, y, w, h, before, after}] with x, y in the coordinates of
 // the surface the rasters came from (`origin` is where the rasters' top-left
-// corner lies on it). Tiles at the right and bottom edges may be smaller.
+// corner lies on it). Tiles at the right and bottom edges may be smaller. A
+// side that is wholly transparent is kept as null, not as a block of zeros
+// (a fill of an empty layer or a clear then keeps half the bytes).
 export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 }, tile = TILE) {
   if (before.length !== width * height * 4 || after.length !== width * height * 4) {
     throw new Error(`diffTiles: rasters must hold ${width} x ${height} RGBA pixels`);
@@ -65,8 +78,8 @@ export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 },
         y: origin.y + y,
         w,
         h,
-        before: extractBlock(before, width, x, y, w, h),
-        after: extractBlock(after, width, x, y, w, h),
+        before: blockBlank(a32, width, x, y, w, h) ? null : extractBlock(before, width, x, y, w, h),
+        after: blockBlank(b32, width, x, y, w, h) ? null : extractBlock(after, width, x, y, w, h),
       });
     }
   }
@@ -76,7 +89,7 @@ export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 },
 // Bytes a list of tiles keeps alive: both copies plus bookkeeping.
 export function tilesBytes(tiles) {
   let n = 0;
-  for (const t of tiles) n += t.before.byteLength + t.after.byteLength + TILE_OVERHEAD;
+  for (const t of tiles) n += (t.before?.byteLength ?? 0) + (t.after?.byteLength ?? 0) + TILE_OVERHEAD;
   return n;
 }
 
