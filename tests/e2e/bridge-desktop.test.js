@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startHost, makeHome, launchBrowser, openPage, saveShot, failedShotName, testURL, HOST_BIN } from './helpers.js';
-import { readState, newDoc, addLayer, waitToast, nextFrames } from './harness.js';
+import { readState, newDoc, addLayer, waitToast, nextFrames, save } from './harness.js';
 
 let browser = null;
 const hosts = [];
@@ -79,12 +79,6 @@ function docState(page) {
 async function makeDirty(page) {
   await addLayer(page);
   await page.waitForFunction(() => window.__ombrel.state.state.dirty);
-}
-
-// Saves with Ctrl+S; resolves when the save has ended (it may ask first).
-async function save(page) {
-  await page.keyboard.press('Control+s');
-  await page.waitForFunction(() => !window.__ombrel.state.state.saving);
 }
 
 const leaveOpen = (page) => page.waitForFunction(() => document.getElementById('leaveDialog').open);

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { e2eSuite } from './helpers.js';
-import { readState, actualPixels, fillRect, menuPath, chooseTool } from './harness.js';
+import { readState, actualPixels, fillRect, menuPath, chooseTool, leaveStudio, showGallery, save, waitToast } from './harness.js';
 
 const s = e2eSuite();
 const projects = () => s.host.dirs.projects;
@@ -50,21 +50,6 @@ async function paintSomething(page, colour = '#d02020') {
   await fillRect(page, at, colour, [2, 2, 8, 8]);
 }
 
-// Saves through File ▸ Save and waits until the save has ended (it may ask first).
-async function save(page) {
-  await menuPath(page, 'File', 'Save');
-  await page.waitForFunction(() => !window.__ombrel.state.state.saving);
-}
-
-// Goes back to the gallery, not keeping unsaved changes.
-async function goHome(page) {
-  await page.click('#homeBtn');
-  const at = await page.waitForFunction(() => (document.getElementById('leaveDialog').open ? 'leave'
-    : !document.getElementById('gallery').classList.contains('hidden') && 'gallery'));
-  if (await at.jsonValue() === 'leave') await page.click('#leaveDiscard');
-  await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden'));
-}
-
 // The document's workflow state as the page holds it.
 function docState(page) {
   return readState(page, (o) => {
@@ -80,32 +65,10 @@ function docState(page) {
   });
 }
 
-// Waits until the toast shows a text matching re.
-async function toastMatching(page, re) {
-  await page.waitForFunction((src) => {
-    const t = document.getElementById('toast');
-    return t.classList.contains('show') && new RegExp(src).test(t.textContent);
-  }, re.source, { timeout: 8000 });
-  return page.locator('#toast').textContent();
-}
-
 // Fails when the page reported anything but the host's refusals these tests provoke.
 function onlyRefusals(page) {
   const other = page.errors.filter((e) => !/Failed to load resource: the server responded with a status of (409|500)/.test(e));
   assert.deepEqual(other, []);
-}
-
-// Shows the gallery as the folder is now: back from the studio (not keeping
-// its changes), or a reload of the page when the gallery is showing already.
-async function showGallery(page) {
-  if (await page.evaluate(() => document.getElementById('gallery').classList.contains('hidden'))) {
-    await goHome(page);
-    return;
-  }
-  const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
-  await page.reload();
-  await booted;
-  await page.waitForFunction(() => document.querySelector('#projectGrid .card.new'));
 }
 
 // Opens a stored project through its gallery card.
@@ -168,7 +131,7 @@ s.test('New canvas: sizes are cleaned and clamped, backgrounds give their layers
     if (await docState(page).then((d) => d.studio)) {
       // the brush again for the next canvas, and back to the gallery
       await chooseTool(page, 'brush');
-      await goHome(page);
+      await leaveStudio(page);
     }
     await newCanvas(page, { name: '  Fresh  ', w: c.w, h: c.h, bg: c.bg });
     const got = await readState(page, (o) => {
@@ -186,7 +149,7 @@ s.test('New canvas: sizes are cleaned and clamped, backgrounds give their layers
     assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
   }
   // The presets fill Width and Height; the dialog keeps its fields; Cancel makes nothing.
-  await goHome(page);
+  await leaveStudio(page);
   await page.click('#newBtn');
   const presets = await page.$$eval('#presets button', (bs) => bs.map((b) => b.textContent));
   assert.deepEqual(presets, ['Screen 1920×1080', 'Square 2048×2048', '4:3 2048×1536', 'A4 print 2480×3508',
@@ -221,7 +184,7 @@ s.test('first save under a name taken in another letter case asks; No writes not
   assert.equal(st.dirty, false);
   assert.equal(st.savedName, 'cat');
   assert.match(st.label, /^Saved \d\d:\d\d/);
-  assert.match(await toastMatching(page, /^Saved to /), new RegExp('cat\\.brv$'));
+  assert.match(await waitToast(page, /^Saved to /), new RegExp('cat\\.brv$'));
 });
 
 s.test('a name with forbidden characters is stored cleaned, the field keeps it and the next save does not rename', async (page) => {
@@ -262,12 +225,12 @@ s.test('renaming through the name field renames the stored project, then writes 
   await page.fill('#projName', 'Gamma');
   await page.locator('#projName').press('Tab');
   await save(page);
-  assert.equal(await toastMatching(page, /^Couldn't save: /), "Couldn't save: A project with that name already exists.");
+  assert.equal(await waitToast(page, /^Couldn't save: /), "Couldn't save: A project with that name already exists.");
   st = await docState(page);
   assert.deepEqual([st.dirty, st.savedName], [true, 'Beta']);
   assert.deepEqual(storedNames(), ['Beta', 'Gamma']);
   // The gallery no longer shows the old name.
-  await goHome(page);
+  await leaveStudio(page);
   await page.waitForSelector('.card[data-name="Beta"]');
   assert.equal(await page.locator('.card[data-name="Alpha"]').count(), 0);
   onlyRefusals(page);
@@ -317,7 +280,7 @@ s.test('Download a copy is named after the cleaned name and changes nothing', as
   const text = fs.readFileSync(await d.path(), 'utf8');
   const data = JSON.parse(text);
   assert.deepEqual([data.width, data.height, data.layers.length], [40, 30, 2]);
-  assert.equal(await toastMatching(page, /^Downloaded/), 'Downloaded “ab.brv”');
+  assert.equal(await waitToast(page, /^Downloaded/), 'Downloaded “ab.brv”');
   const st = await docState(page);
   assert.deepEqual([st.dirty, st.savedName, st.label], [true, null, '• not saved yet']);
 });
@@ -369,7 +332,7 @@ s.test('Open recent lists names newest first and reports a project that is gone'
   writeProject('One');
   writeProject('Gone');
   await openCard(page, 'One');
-  await goHome(page);
+  await leaveStudio(page);
   await openCard(page, 'Gone');
   const recentShown = async () => {
     await menuPath(page, 'File', 'Open recent');
@@ -383,7 +346,7 @@ s.test('Open recent lists names newest first and reports a project that is gone'
   await page.waitForFunction(() => !document.querySelector('.menu'));
   fs.rmSync(file('Gone'));
   await menuPath(page, 'File', 'Open recent', 'Gone');
-  assert.equal(await toastMatching(page, /^Couldn't open/), "Couldn't open: not found");
+  assert.equal(await waitToast(page, /^Couldn't open/), "Couldn't open: not found");
   assert.equal((await docState(page)).name, 'Gone', 'the open document stays');
 
   // An empty list: the stored list is cleared behind the page, as no control empties it.
@@ -458,7 +421,7 @@ s.test('mend: a change made while a save is in flight keeps the document dirty',
   release();
   await page.waitForFunction(() => !window.__ombrel.state.state.saving);
   assert.equal(posts.length, 1, 'one save was sent');
-  assert.match(await toastMatching(page, /^Saved to /), /Busy\.brv$/);
+  assert.match(await waitToast(page, /^Saved to /), /Busy\.brv$/);
   let st = await docState(page);
   assert.deepEqual([st.dirty, st.label], [true, '• unsaved'], 'the change after serialising is not stored yet');
   await page.unroute('**/api/project?name=Busy');
@@ -478,7 +441,7 @@ s.test('mend: when the rename succeeds and the write fails, the next save does n
     ? route.fulfill({ status: 500, contentType: 'application/json', body: '{"error":"the disk is full"}' })
     : route.continue()));
   await save(page);
-  assert.equal(await toastMatching(page, /^Couldn't save/), "Couldn't save: the disk is full");
+  assert.equal(await waitToast(page, /^Couldn't save/), "Couldn't save: the disk is full");
   assert.deepEqual(storedNames(), ['Blue']);
   let st = await docState(page);
   assert.deepEqual([st.savedName, st.dirty], ['Blue', true]);
@@ -549,7 +512,7 @@ s.test('the project menu: Open, Rename… and Move to trash; failures are told',
   await page.click('.card[data-name="Butterfly"] .more');
   page.once('dialog', (d) => d.accept('Ghost'));
   await page.click('.menu .mi:has-text("Rename…")');
-  assert.equal(await toastMatching(page, /exists/), 'A project with that name already exists.');
+  assert.equal(await waitToast(page, /exists/), 'A project with that name already exists.');
 
   // Move to trash: the question, then the file goes into .trash.
   await page.click('.card[data-name="Butterfly"] .more');
@@ -565,7 +528,7 @@ s.test('the project menu: Open, Rename… and Move to trash; failures are told',
   await page.click('.card[data-name="Ghost"] .more');
   page.once('dialog', (d) => d.accept());
   await page.click('.menu .mi:has-text("Move to trash")');
-  assert.match(await toastMatching(page, /^Couldn't move/), /^Couldn't move “Ghost” to the trash: .+/);
+  assert.match(await waitToast(page, /^Couldn't move/), /^Couldn't move “Ghost” to the trash: .+/);
 
   // Open from the menu.
   writeProject('Wasp');
@@ -586,13 +549,13 @@ s.test('Settings: autosave and undo steps are kept, the folder changes through t
   assert.equal(await page.inputValue('#setUndo'), '40');
   // Browse… has no window to show its chooser in here: the failure is told (mend).
   await page.click('#setBrowse');
-  assert.match(await toastMatching(page, /^Couldn't open the folder picker/), /There is no Ombrel window/);
+  assert.match(await waitToast(page, /^Couldn't open the folder picker/), /There is no Ombrel window/);
   const other = path.join(s.host.dirs.base, 'elsewhere');
   await page.fill('#setFolder', '  ' + other + '  ');
   await page.uncheck('#setAutosave');
   await page.fill('#setUndo', '5');
   await page.click('#setSave');
-  assert.equal(await toastMatching(page, /^Settings saved/), 'Settings saved');
+  assert.equal(await waitToast(page, /^Settings saved/), 'Settings saved');
   await page.waitForFunction((f) => document.getElementById('folderPath').textContent === f, other);
   assert.deepEqual(await page.evaluate(() => [localStorage.getItem('ombrel.autosave'), localStorage.getItem('ombrel.undo')]), ['0', '10']);
   assert.equal(await readState(page, (o) => [o.state.prefs.undoMax, o.state.settings.autosave].join()), '10,false');
@@ -606,7 +569,7 @@ s.test('Settings: autosave and undo steps are kept, the folder changes through t
   await page.fill('#setUndo', '');
   await page.check('#setAutosave');
   await page.click('#setSave');
-  assert.match(await toastMatching(page, /^Couldn't use that folder/), /^Couldn't use that folder: .+/);
+  assert.match(await waitToast(page, /^Couldn't use that folder/), /^Couldn't use that folder: .+/);
   assert.equal(await page.locator('#folderPath').textContent(), other);
   assert.deepEqual(await page.evaluate(() => [localStorage.getItem('ombrel.autosave'), localStorage.getItem('ombrel.undo')]), ['1', '40']);
 
@@ -619,10 +582,10 @@ s.test('Settings: autosave and undo steps are kept, the folder changes through t
 
   // Change… fails the same way here; Show in Explorer's failure is told too (mend).
   await page.click('#changeFolderBtn');
-  assert.match(await toastMatching(page, /^Couldn't open the folder picker/), /There is no Ombrel window/);
+  assert.match(await waitToast(page, /^Couldn't open the folder picker/), /There is no Ombrel window/);
   await page.route('**/api/open-folder', (r) => r.fulfill({ status: 500, contentType: 'application/json', body: '{"error":"no file manager"}' }));
   await page.click('#openFolderBtn');
-  assert.equal(await toastMatching(page, /^Couldn't show/), "Couldn't show the folder: no file manager");
+  assert.equal(await waitToast(page, /^Couldn't show/), "Couldn't show the folder: no file manager");
   await page.unroute('**/api/open-folder');
 
   // Back to the projects folder for the tests that follow (the host's own setting, outside this page).
@@ -675,7 +638,7 @@ s.test('Open file…: a picture becomes a new document of its size, a .brv opens
 
   // A broken picture: the message, and the open document stays.
   await pick('x.png', 'image/png', Buffer.from('not a picture'), { told: /^Couldn't open that file: / });
-  assert.match(await toastMatching(page, /^Couldn't open that file/), /^Couldn't open that file: .+/);
+  assert.match(await waitToast(page, /^Couldn't open that file/), /^Couldn't open that file: .+/);
   assert.equal((await docState(page)).name, 'red square');
 
   // A .brv file from elsewhere opens as an unsaved document under its file name (after the leave question).
@@ -685,7 +648,7 @@ s.test('Open file…: a picture becomes a new document of its size, a .brv opens
   st = await docState(page);
   assert.deepEqual([st.name, st.savedName, st.dirty, st.label], ['Picked', null, true, '• not saved yet']);
   await pick('bad.brv', 'application/octet-stream', Buffer.from('{"width":0}'), { told: /That isn't an Ombrel project/ });
-  assert.equal(await toastMatching(page, /^Couldn't open that file/), "Couldn't open that file: That isn't an Ombrel project");
+  assert.equal(await waitToast(page, /^Couldn't open that file/), "Couldn't open that file: That isn't an Ombrel project");
   assert.equal((await docState(page)).name, 'Picked');
   onlyRefusals(page);
 }, { allowErrors: true });

@@ -313,3 +313,32 @@ export function selBytes(page) {
 export function countSet(bytes) {
   return bytes.reduce((n, v) => n + (v ? 1 : 0), 0);
 }
+
+// Goes back to the gallery (the Gallery button), not keeping unsaved changes if asked.
+export async function leaveStudio(page) {
+  await page.click('#homeBtn');
+  const at = await page.waitForFunction(() => (document.getElementById('leaveDialog').open ? 'leave'
+    : !document.getElementById('gallery').classList.contains('hidden') && 'gallery'));
+  if (await at.jsonValue() === 'leave') await page.click('#leaveDiscard');
+  await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden'));
+}
+
+// Shows the gallery as the projects folder is now: back from the studio (not
+// keeping its changes), or a reload of the page when the gallery shows already.
+export async function showGallery(page) {
+  if (await page.evaluate(() => document.getElementById('gallery').classList.contains('hidden'))) {
+    await leaveStudio(page);
+  } else {
+    const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
+    await page.reload();
+    await booted;
+  }
+  await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden')
+    && document.querySelector('#projectGrid .card.new'));
+}
+
+// Saves through File ▸ Save and waits until the save has ended (it may ask first).
+export async function save(page) {
+  await menuPath(page, 'File', 'Save');
+  await page.waitForFunction(() => !window.__ombrel.state.state.saving);
+}

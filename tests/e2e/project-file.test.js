@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { e2eSuite } from './helpers.js';
-import { newDoc, menuPath, setField, readState } from './harness.js';
+import { newDoc, menuPath, setField, readState, showGallery } from './harness.js';
 import { pngBytes, openCard } from './studio-input.js';
 
 const s = e2eSuite();
@@ -87,23 +87,6 @@ async function load(page, data, { name = `Loaded ${++loads}`, stored = false } =
   if (how === 'opened') return opened(page);
   const text = await page.evaluate((told) => window.__toasts.slice(told).find((t) => /^Couldn't open/.test(t.text)).text, told);
   return { error: text.replace(/^Couldn't open that file: /, ''), openName: await readState(page, (o) => o.state.state.doc?.name ?? null) };
-}
-
-// Shows the gallery as the folder is now: back from the studio (not keeping
-// its changes), or a reload when it is showing already.
-async function showGallery(page) {
-  if (await page.evaluate(() => document.getElementById('gallery').classList.contains('hidden'))) {
-    await page.click('#homeBtn');
-    const at = await page.waitForFunction(() => (document.getElementById('leaveDialog').open ? 'leave'
-      : !document.getElementById('gallery').classList.contains('hidden') && 'gallery'));
-    if (await at.jsonValue() === 'leave') await page.click('#leaveDiscard');
-  } else {
-    const booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted' });
-    await page.reload();
-    await booted;
-  }
-  await page.waitForFunction(() => !document.getElementById('gallery').classList.contains('hidden')
-    && document.querySelector('#projectGrid .card.new'));
 }
 
 // Sets the animation's onion skin (Animation ▸ Onion skin mode) and rate (Animation settings…).
