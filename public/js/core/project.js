@@ -157,14 +157,15 @@ async function decodeImage(url) {
 }
 
 // Decodes one layer's data URL from its bytes (the engine decodes off the
-// page's thread); engines without createImageBitmap decode it as an image.
+// page's thread); an engine without createImageBitmap, or whose bitmap
+// decoding fails, decodes it as an image, which names the fault.
 async function decodeLayer(url) {
   if (typeof createImageBitmap !== 'function') return decodeImage(url);
   try {
     const blob = await (await fetch(url)).blob();
     return await createImageBitmap(blob, { colorSpaceConversion: 'none' });
-  } catch (err) {
-    throw new Error(err && err.message ? err.message : 'the layer picture could not be read');
+  } catch {
+    return decodeImage(url);
   }
 }
 
