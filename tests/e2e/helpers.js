@@ -135,11 +135,13 @@ export function testURL(url) {
 
 // A new page in a new browser context (its own storage), errors collected,
 // opened at url (with the test handle) and waiting until the page has booted.
+// The wait is generous because a loaded two-core machine has taken over 15 s
+// to load the page; a page that never boots still fails.
 export async function openPage(browser, url, { viewport = { width: 1400, height: 860 }, colorScheme = 'light', waitBoot = true } = {}) {
   const context = await browser.newContext({ viewport, colorScheme });
   const page = await context.newPage();
   collectErrors(page);
-  if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 15000 });
+  if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 60000 });
   if (url) await page.goto(testURL(url));
   if (waitBoot && url) await page.booted;
   return page;
