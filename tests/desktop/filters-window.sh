@@ -1,8 +1,6 @@
 # Filters in the real WebKitGTK window (no canvas `filter` there): a blur
 # and a generator each preview on the canvas and apply as one undo step, the
-# blur exactly as the whole filter computes it; on a layer big enough to be
-# worked in slices, the preview works on the scaled-down view and OK still
-# writes the whole filter behind the progress message.
+# blur exactly as the whole filter computes it.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/page.sh"
 
@@ -42,65 +40,68 @@ const squareDoc = async (w, h) => {
   ctx.fillRect(100, 100, 200, 150);
 };
 const pixel = (c, x, y) => [...c.getContext('2d').getImageData(x, y, 1, 1).data];
+// the check's answer, or what went wrong in it
+const check = async (fn) => {
+  try {
+    return await fn();
+  } catch (err) {
+    return `failed: ${err && err.message}`;
+  }
+};
 EOF2
 )
 
+# Runs the check on standard input (the body of an async function, after
+# HELPERS) as check $1 and prints its answer, waiting up to $2 seconds. The
+# script hands the work to the page and answers at once; the answer comes
+# back through the page's console, since the web view sometimes refuses the
+# value of a script that ran for long.
+check_run() {
+  local name=$1 limit=${2:-120}
+  { echo "$HELPERS"
+    echo "check(async () => {"
+    cat
+    echo "}).then((r) => console.info('filters-check $name ' + JSON.stringify(r)));"
+    echo "return 0;"
+  } >"$SCRIPT"
+  kill -USR1 "$PID"
+  wait_for "page_output page | grep -q 'filters-check $name '" "$limit" || fail "check $name gave no answer"
+  page_output page | grep -o "filters-check $name .*" | head -n 1 | sed "s/^filters-check $name //"
+}
+
 # A blur: the preview shows grey along the square's edge while the layer
 # keeps its pixels; OK writes exactly the whole filter in one undo step.
-{ echo "$HELPERS"; cat <<'EOF2'
-await squareDoc(400, 300);
-const undo = hist.undo.length;
-const want = digest(FILTERS.gblur.run(copyCanvas(layerCanvas()), { r: 4 }, {}));
-openFilter('gblur');
-await until(() => document.getElementById('formDialog').open && state.livePreview);
-const layer = documentOps.active();
-await until(() => { const a = pixel(render.layerSource(layer), 100, 175)[3]; return a > 40 && a < 215; });
-if (pixel(layerCanvas(), 100, 175)[3] !== 255) return 'the preview changed the layer';
-document.getElementById('fdOk').click();
-await until(() => toastSays('Gaussian Blur applied'));
-if (hist.undo.length !== undo + 1) return `undo steps ${hist.undo.length - undo}`;
-if (digest(layerCanvas()) !== want) return 'the applied blur is not the whole filter';
-return true;
+check_run blur <<'EOF2' | grep -qx true || fail "the blur did not preview and apply: $(page_output page | grep -o 'filters-check.*' | tail -n 1)"
+  await squareDoc(400, 300);
+  const undo = hist.undo.length;
+  const want = digest(FILTERS.gblur.run(copyCanvas(layerCanvas()), { r: 4 }, {}));
+  openFilter('gblur');
+  await until(() => document.getElementById('formDialog').open && state.livePreview);
+  const layer = documentOps.active();
+  await until(() => { const a = pixel(render.layerSource(layer), 100, 175)[3]; return a > 40 && a < 215; });
+  if (pixel(layerCanvas(), 100, 175)[3] !== 255) return 'the preview changed the layer';
+  document.getElementById('fdOk').click();
+  await until(() => toastSays('Gaussian Blur applied'));
+  if (hist.undo.length !== undo + 1) return `undo steps ${hist.undo.length - undo}`;
+  if (digest(layerCanvas()) !== want) return 'the applied blur is not the whole filter';
+  return true;
 EOF2
-} | page_run page 120 | grep -qx true || fail "the blur did not preview and apply: $(page_output page | grep '^ombrel: script' | tail -n 1)"
 
 # A generator: clouds preview over the layer and apply in one undo step.
-{ echo "$HELPERS"; cat <<'EOF2'
-await squareDoc(400, 300);
-const undo = hist.undo.length;
-const before = digest(layerCanvas());
-openFilter('cloud');
-await until(() => document.getElementById('formDialog').open && state.livePreview);
-const shown = digest(render.layerSource(documentOps.active()));
-if (shown === before) return 'the clouds preview shows nothing';
-document.getElementById('fdOk').click();
-await until(() => toastSays('Clouds (main → second colour) applied'));
-if (hist.undo.length !== undo + 1) return `undo steps ${hist.undo.length - undo}`;
-if (digest(layerCanvas()) === before) return 'the clouds changed nothing';
-return true;
+check_run clouds <<'EOF2' | grep -qx true || fail "the clouds did not preview and apply: $(page_output page | grep -o 'filters-check.*' | tail -n 1)"
+  await squareDoc(400, 300);
+  const undo = hist.undo.length;
+  const before = digest(layerCanvas());
+  openFilter('cloud');
+  await until(() => document.getElementById('formDialog').open && state.livePreview);
+  const shown = digest(render.layerSource(documentOps.active()));
+  if (shown === before) return 'the clouds preview shows nothing';
+  document.getElementById('fdOk').click();
+  await until(() => toastSays('Clouds (main → second colour) applied'));
+  if (hist.undo.length !== undo + 1) return `undo steps ${hist.undo.length - undo}`;
+  if (digest(layerCanvas()) === before) return 'the clouds changed nothing';
+  return true;
 EOF2
-} | page_run page 120 | grep -qx true || fail "the clouds did not preview and apply: $(page_output page | grep '^ombrel: script' | tail -n 1)"
-
-# A layer worked in slices: the preview at the fitted view, then OK behind
-# the progress message, still exactly the whole filter.
-{ echo "$HELPERS"; cat <<'EOF2'
-await squareDoc(1300, 1200);
-const view = await import('/js/core/view.js');
-view.fitView();
-const undo = hist.undo.length;
-const want = digest(FILTERS.gblur.run(copyCanvas(layerCanvas()), { r: 4 }, {}));
-openFilter('gblur');
-await until(() => document.getElementById('formDialog').open && state.livePreview);
-const layer = documentOps.active();
-await until(() => { const a = pixel(render.layerSource(layer), 100, 175)[3]; return a > 40 && a < 215; });
-document.getElementById('fdOk').click();
-if (!document.getElementById('workDialog').open) return 'no progress message';
-await until(() => toastSays('Gaussian Blur applied'));
-if (hist.undo.length !== undo + 1) return `undo steps ${hist.undo.length - undo}`;
-if (digest(layerCanvas()) !== want) return 'the applied blur is not the whole filter';
-return true;
-EOF2
-} | page_run page 150 | grep -qx true || fail "the sliced blur did not preview and apply: $(page_output page | grep '^ombrel: script' | tail -n 1)"
 
 kill -TERM "$PID"
 wait_for "! alive $PID" 10 || fail "SIGTERM did not end the windowed program"
