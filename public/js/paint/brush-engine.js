@@ -1,5 +1,5 @@
 // The brush engine as the page uses it: `Stroke` with the page's symmetry and
-// tips, `mirrorPoints`, `aaFor`, the preset list in state, and `ts()`.
+// tips, `mirrorPoints`, `aaFor`, the sample stroke of the brush panels, the preset list in state, and `ts()`.
 import { state, prefs, paint, toolSettings } from '../state.js';
 import { StrokeCore } from './stroke.js';
 import { makeTip } from './tip.js';
@@ -33,6 +33,27 @@ export class Stroke extends StrokeCore {
   constructor(ctx, preset, colour, size, opts = {}) {
     super(ctx, preset, colour, size, { mirror: mirrorPoints, makeTip, ...opts });
   }
+}
+
+// Clears canvas c and paints preset's sample stroke through points in the
+// sample colour #111111, without symmetry; a preset that fails to draw is
+// logged and leaves the canvas clear. The context is left in its plain state.
+export function drawSampleStroke(c, preset, size, points, aa) {
+  const ctx = c.getContext('2d');
+  const plain = () => {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+  };
+  plain();
+  ctx.clearRect(0, 0, c.width, c.height);
+  try {
+    const stroke = new Stroke(ctx, preset, '#111111', size, { aa, mirror: noMirror, rand: Math.random });
+    for (const p of points) stroke.add(p);
+  } catch (err) {
+    console.error('brush sample failed', err);
+  }
+  plain();
 }
 
 // Loads the preset list into state once at start-up; the first preset becomes current.

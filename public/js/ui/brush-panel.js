@@ -1,7 +1,7 @@
 // The Brush Preview and Brush panels: the S-shaped sample stroke, the grouped
 // and searchable preset list, and new / settings / delete.
 import { state, paint, ui } from '../state.js';
-import { Stroke, noMirror, aaFor, saveBrushes } from '../paint/brush-engine.js';
+import { drawSampleStroke, aaFor, saveBrushes } from '../paint/brush-engine.js';
 import { groupTag } from '../paint/brushes.js';
 import { escapeHTML } from '../core/colour.js';
 import { symbolSVG } from '../core/icons.js';
@@ -30,21 +30,8 @@ export function drawBrushPreview() {
   const c = $('brushPreviewCanvas');
   const preset = paint.brush;
   if (!c || !preset) return;
-  const ctx = c.getContext('2d');
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.globalCompositeOperation = 'source-over';
-  ctx.clearRect(0, 0, c.width, c.height);
   const size = Math.max(2, Math.min(2 * preset.size, 60));
-  try {
-    const stroke = new Stroke(ctx, preset, '#111111', size, { aa: aaFor(preset), mirror: noMirror, rand: Math.random });
-    for (const p of previewPoints(c.width, c.height, size)) stroke.add(p);
-  } catch (err) {
-    console.error('brush preview failed', err);
-  }
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.globalCompositeOperation = 'source-over';
+  drawSampleStroke(c, preset, size, previewPoints(c.width, c.height, size), aaFor(preset));
 }
 
 // Redraws the preset list from the search text and the collapsed groups.
