@@ -138,9 +138,32 @@ int main(int argc, char** argv) {
   client.set_decompress(false);
   // What the page sends with every request, with the encodings a browser accepts.
   const httplib::Headers browser = {{"Accept-Encoding", kBrowserEncodings}, {server::kKeyHeader, shared->access_key}};
+  // The client sends from the caller's buffer and receives into one buffer
+  // of the announced length, as a browser does; the library's own way of
+  // copying the body first would put its page faults on the host's account.
   const auto post = [&](const std::string& target, const std::string& body) {
-    auto r = client.Post(target, browser, body, "application/json");
+    auto r = client.Post(
+        target, browser, body.size(),
+        [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          return sink.write(body.data() + offset, length);
+        },
+        "application/json");
     return r ? r->status : -1;
+  };
+  // The status and headers of a GET, and its body in `received`.
+  const auto get = [&](const std::string& target, std::string& received) {
+    received.clear();
+    return client.Get(
+        target, browser,
+        [&received](const httplib::Response& res) {
+          const auto length = res.get_header_value("Content-Length");
+          if (!length.empty()) platform::reserve_large(received, std::strtoull(length.c_str(), nullptr, 10));
+          return true;
+        },
+        [&received](const char* data, std::size_t size) {
+          received.append(data, size);
+          return true;
+        });
   };
 
   // 1. and 2. Saving and opening projects.
@@ -194,9 +217,10 @@ int main(int argc, char** argv) {
     bool unchanged = true;
     for (int run = 0; run < kRuns; ++run) {
       const auto t0 = Clock::now();
-      auto r = client.Get("/api/project?name=big", browser);
+      std::string received;
+      auto r = get("/api/project?name=big", received);
       load.push_back(millis_since(t0));
-      unchanged = unchanged && r && r->status == 200 && !r->has_header("Content-Encoding") && r->body == body;
+      unchanged = unchanged && r && r->status == 200 && !r->has_header("Content-Encoding") && received == body;
     }
     fs::remove(saved);
 
@@ -231,7 +255,8 @@ int main(int argc, char** argv) {
     return all;
   };
   const auto list = [&] {
-    auto r = client.Get("/api/projects", browser);
+    std::string received;
+    auto r = get("/api/projects", received);
     if (!r || r->status != 200 || r->has_header("Content-Encoding")) std::fprintf(stderr, "list failed\n");
   };
   const auto heads = [&] {

@@ -63,6 +63,18 @@ std::error_code link_or_copy_file(const fs::path& from, const fs::path& to);
 std::optional<fs::path> reserve_download_file(const fs::path& folder, const std::string& suggested,
                                               std::error_code& ec);
 
+// ---- Memory ----------------------------------------------------------------
+
+// Asks the system to back the untouched memory at `data` with large pages
+// where it can. Filling a fresh buffer costs a page fault per small page,
+// which on some machines (virtual ones above all) dominates receiving,
+// checking or reading a project of many megabytes. Harmless where the system
+// has no such pages or the range is small.
+void prefer_large_pages(void* data, std::size_t size);
+// Reserves room for `size` bytes in `buffer` (its content unchanged), in
+// large pages where the system has them.
+void reserve_large(std::string& buffer, std::size_t size);
+
 // ---- Randomness ------------------------------------------------------------
 
 // Fills `data` with bytes from the system's random source (unpredictable,

@@ -55,7 +55,7 @@ bool read_body(const httplib::Request& req, const httplib::ContentReader& read, 
     // The library refuses a length past the limit before reading; the spare
     // bytes let the JSON check read the body in place.
     const std::size_t announced = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-    if (announced <= kMaxBodyBytes) body.reserve(announced + util::kJsonSpareBytes);
+    if (announced <= kMaxBodyBytes) platform::reserve_large(body, announced + util::kJsonSpareBytes);
   }
   return read([&body](const char* data, std::size_t size) {
     body.append(data, size);

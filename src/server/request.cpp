@@ -1,5 +1,6 @@
 #include "server/request.h"
 
+#include "util/json_text.h"
 #include "util/text.h"
 
 namespace ombrel::server {
@@ -10,8 +11,7 @@ std::string Request::param(const std::string& name) const {
 }
 
 Response json_response(const nlohmann::json& value, int status) {
-  return {status, "application/json",
-          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {}};
+  return {status, "application/json", util::compact_json(value), {}};
 }
 
 Response error_response(const std::string& message, int status) {

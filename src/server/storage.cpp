@@ -11,12 +11,6 @@
 namespace ombrel::server {
 namespace {
 
-std::string read_head(const fs::path& path) {
-  std::string head;
-  platform::read_file(path, head, kHeadBytes);  // an unreadable file has an empty head
-  return head;
-}
-
 // The digits right after `key`; 0 when there are none or they do not fit.
 std::uint64_t number_after_key(std::string_view head, std::string_view key) {
   const std::size_t at = head.find(key);
@@ -145,6 +139,7 @@ nlohmann::json list_projects(const fs::path& folder, std::error_code& ec) {
     nlohmann::json value;
   };
   std::vector<Entry> entries;
+  std::string head;  // one buffer for every head
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const fs::path path = it->path();
@@ -153,14 +148,15 @@ nlohmann::json list_projects(const fs::path& folder, std::error_code& ec) {
     const auto mtime = fs::last_write_time(path, e);
     const std::int64_t modified = e ? 0 : file_time_millis(mtime);
     const auto size = fs::file_size(path, e);
-    const ProjectHead head = scan_head(read_head(path));
+    platform::read_file(path, head, kHeadBytes);  // an unreadable file has an empty head
+    ProjectHead found = scan_head(head);
     entries.push_back({modified,
                        {{"name", util::path_text(path.stem())},
                         {"modified", modified},
                         {"size", e ? 0 : size},
-                        {"thumb", head.thumb ? nlohmann::json(*head.thumb) : nlohmann::json(nullptr)},
-                        {"width", head.width},
-                        {"height", head.height}}});
+                        {"thumb", found.thumb ? nlohmann::json(std::move(*found.thumb)) : nlohmann::json(nullptr)},
+                        {"width", found.width},
+                        {"height", found.height}}});
   }
   ec.clear();
   std::stable_sort(entries.begin(), entries.end(),

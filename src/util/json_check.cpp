@@ -4,6 +4,8 @@
 
 #include <simdjson.h>
 
+#include "platform/platform.h"
+
 namespace ombrel::util {
 namespace {
 
@@ -31,10 +33,19 @@ class MessageOnly : public nlohmann::json_sax<nlohmann::json> {
   }
 };
 
+// A parser with room for `size` bytes of text. The parser copies every
+// string of the text into its own buffer, which for a project is about the
+// whole text, so that buffer is given large pages where the system has them.
+void make_room(simdjson::dom::parser& parser, std::size_t size) {
+  if (size == 0 || parser.allocate(size) != simdjson::SUCCESS || parser.doc.allocate(size) != simdjson::SUCCESS) return;
+  platform::prefer_large_pages(parser.doc.string_buf.get(), size + size / 2);
+}
+
 }  // namespace
 
 std::string json_error(const std::string& text) {
   simdjson::dom::parser parser;
+  make_room(parser, text.size());
   const simdjson::error_code fast = parser.parse(text).error();
   if (fast == simdjson::SUCCESS) return {};
   // Only refused texts reach the slower parser: its message names the line

@@ -145,3 +145,24 @@ TEST(Files, ReadFileReportsTheSystemsError) {
   EXPECT_FALSE(ombrel::platform::read_file(t.path() / "f", out, 4));
   EXPECT_EQ(out, "0123");
 }
+
+// Large files are read straight into the result; a file whose size the
+// system does not know (as under Linux's /proc) is still read to its end.
+TEST(Files, ReadFileReadsLargeAndUnsizedFiles) {
+  ombrel::testing::TempFolder t;
+  std::string big(300000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  ombrel::testing::write_file(t.path() / "big", big);
+  std::string out;
+  EXPECT_FALSE(ombrel::platform::read_file(t.path() / "big", out));
+  EXPECT_EQ(out, big);
+  EXPECT_FALSE(ombrel::platform::read_file(t.path() / "big", out, 100001));
+  EXPECT_EQ(out, big.substr(0, 100001));
+  ombrel::testing::write_file(t.path() / "empty", "");
+  EXPECT_FALSE(ombrel::platform::read_file(t.path() / "empty", out));
+  EXPECT_EQ(out, "");
+#ifdef __linux__
+  EXPECT_FALSE(ombrel::platform::read_file("/proc/self/status", out));
+  EXPECT_NE(out.find("Name:"), std::string::npos);
+#endif
+}

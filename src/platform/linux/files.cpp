@@ -46,25 +46,48 @@ std::error_code write_all(int fd, std::string_view data) {
 }  // namespace
 
 std::error_code read_file(const fs::path& path, std::string& out, std::size_t limit) {
-  out.clear();
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return last_error();
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-    out.reserve(std::min(limit, static_cast<std::size_t>(st.st_size)));
+  if (!fd) {
+    out.clear();
+    return last_error();
   }
-  char buffer[65536];
-  while (out.size() < limit) {
-    const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - out.size()));
+  const auto read_some = [&fd](char* into, std::size_t size) {
+    ssize_t n;
+    do n = ::read(fd.get(), into, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+  };
+  struct stat st {};
+  std::size_t expected = 0;
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) expected = std::min(limit, static_cast<std::size_t>(st.st_size));
+  // Read straight into the result: a project is read once, not copied again.
+  // A buffer used again (the gallery reads many heads) is only cut to size,
+  // neither zeroed nor given fresh memory.
+  if (out.capacity() < expected) {
+    out.clear();
+    reserve_large(out, expected);
+  }
+  out.resize(expected);
+  std::size_t filled = 0;
+  while (filled < limit) {
+    ssize_t n;
+    if (filled < out.size()) {
+      n = read_some(out.data() + filled, out.size() - filled);
+    } else {
+      // Past the size the file had (it grew, or has no size): read on in pieces.
+      char piece[65536];
+      n = read_some(piece, std::min(sizeof piece, limit - filled));
+      if (n > 0) out.append(piece, static_cast<std::size_t>(n));
+    }
     if (n < 0) {
-      if (errno == EINTR) continue;
       const std::error_code ec = last_error();  // a folder gives "Is a directory"
       out.clear();
       return ec;
     }
     if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
+  out.resize(filled);
   return {};
 }
 
