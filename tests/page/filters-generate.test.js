@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   setSeed, rand, valueNoise, cloudPixels, sandPixels, addNoise, focusTriangles, speedLines, burstTriangles, patternShapes,
+  sandCover, coverWith, shapeBox,
 } from '../../public/js/features/filters/generate.js';
 
 test('rand follows the minimal standard sequence from its seed', () => {
@@ -76,6 +77,75 @@ test('sand: the grain count, in the main colour, over a copy of the layer', () =
   }
   // round(2000 * 0.12 * 0.2) = 48 grains, a few landing on the same pixel
   assert.ok(painted <= 48 && painted > 40, `${painted}`);
+});
+
+// A preview works out the generators for the part of the layer it shows.
+test('a part of the clouds is the same part of the whole, and a coarser look samples the same noise', () => {
+  const whole = valueNoise(40, 30, 8, 3, 7);
+  const cases = [
+    // [what, sampling, the whole raster's index of part sample (i, j)]
+    ['a part', { x0: 5, y0: 7, dx: 1, dy: 1, cols: 20, rows: 10 }, (i, j) => (7 + j) * 40 + 5 + i],
+    ['every other pixel', { x0: 0, y0: 1, dx: 2, dy: 3, cols: 20, rows: 9 }, (i, j) => (1 + 3 * j) * 40 + 2 * i],
+  ];
+  for (const [what, at, index] of cases) {
+    const part = valueNoise(40, 30, 8, 3, 7, at);
+    assert.equal(part.length, at.cols * at.rows, what);
+    for (let j = 0; j < at.rows; j++) {
+      for (let i = 0; i < at.cols; i++) assert.equal(part[j * at.cols + i], whole[index(i, j)], `${what} at ${i}, ${j}`);
+    }
+  }
+  const clouds = cloudPixels(100, 50, { sc: 40, oct: 3, seed: 7 }, '#000000', '#ff0000');
+  const part = cloudPixels(100, 50, { sc: 40, oct: 3, seed: 7 }, '#000000', '#ff0000', { x0: 3, y0: 2, dx: 1, dy: 1, cols: 4, rows: 5 });
+  assert.deepEqual([part.width, part.height], [4, 5]);
+  assert.deepEqual([...part.data.slice(0, 4)], [...clouds.data.slice((2 * 34 + 3) * 4, (2 * 34 + 3) * 4 + 4)]);
+});
+
+test('sand over a part: its grains exactly at full size, their share of each pixel when smaller', () => {
+  const v = { den: 30, sz: 2, seed: 3 };
+  const full = sandPixels(blank(50, 40), v, '#123456');
+  const grain = (x, y) => full.data[(y * 50 + x) * 4 + 3] === 255;
+  const at = { x: 10, y: 5, kx: 1, ky: 1, sw: 30, sh: 20 };
+  const cover = sandCover(50, 40, v, at);
+  for (let j = 0; j < at.sh; j++) {
+    for (let i = 0; i < at.sw; i++) assert.equal(cover[j * at.sw + i], grain(at.x + i, at.y + j) ? 1 : 0, `${i}, ${j}`);
+  }
+  // at a quarter of the size each part pixel holds the share of its 4 x 4 layer pixels
+  const small = sandCover(50, 40, v, { x: 0, y: 0, kx: 0.25, ky: 0.25, sw: 13, sh: 10 });
+  let covered = 0;
+  for (let y = 0; y < 40; y++) for (let x = 0; x < 50; x++) covered += grain(x, y) ? 1 : 0;
+  const share = small.reduce((a, b) => a + b, 0) * 16;
+  assert.ok(share >= covered && share < covered * 1.3, `${share} against ${covered}`);
+});
+
+test('a cover lays the colour over the pixels as drawing it with that opacity would', () => {
+  const cases = [
+    // [what, pixel, cover, expected]
+    ['no cover', [10, 20, 30, 255], 0, [10, 20, 30, 255]],
+    ['full cover', [10, 20, 30, 77], 1, [200, 100, 0, 255]],
+    ['half over empty', [0, 0, 0, 0], 0.5, [200, 100, 0, 128]],
+    ['half over white', [255, 255, 255, 255], 0.5, [228, 178, 128, 255]],
+  ];
+  for (const [what, px, t, want] of cases) {
+    const d = new Uint8ClampedArray(px);
+    coverWith(d, new Float32Array([t]), [200, 100, 0]);
+    assert.deepEqual([...d], want, what);
+  }
+});
+
+test('the box a pattern shape may paint holds its outline and half the line width', () => {
+  const cases = [
+    // [shape, line width, a point it paints]
+    [{ line: [0, 0, 10, 20] }, 4, [11.5, 20]],
+    [{ arc: [50, 50, 10] }, 6, [50, 38]],
+    [{ arc: [50, 50, 10] }, 6, [62, 51]],
+    [{ poly: [[5, 0], [10, 5], [5, 10], [0, 5]] }, 2, [-0.9, 5]],
+    [{ rect: [3, 4, 5, 6] }, 1, [7.9, 9.9]],
+    [{ circle: [20, 20, 4] }, 1, [16, 20]],
+  ];
+  for (const [s, lw, [x, y]] of cases) {
+    const b = shapeBox(s, lw);
+    assert.ok(x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1, `${JSON.stringify(s)} ${lw}: ${x}, ${y} in ${JSON.stringify(b)}`);
+  }
 });
 
 test('add noise: grey or coloured grain, never on empty pixels, different every run', () => {

@@ -67,7 +67,7 @@ test('pointwise filters give the same pixels a band of rows at a time', () => {
 
 test('scaled values shrink only the lengths, and the reach grows with them', () => {
   for (const [id, def] of Object.entries(FILTER_DEFS)) {
-    if (!def.local || def.local.pointwise) continue;
+    if (!def.local || def.local.pointwise || def.local.placed) continue;
     const v = defaultValues(id);
     const half = def.local.scaled(v, 0.5);
     const lengths = Object.keys(v).filter((k) => half[k] !== v[k]);

@@ -23,29 +23,32 @@ const GRID = 256;
 
 // w x h smooth value noise in 0..1 (row-major, single precision): `octaves`
 // layers over one seeded 256 x 256 grid, each with half the scale and half
-// the weight of the one before.
-export function valueNoise(w, h, scale, octaves, seed) {
+// the weight of the one before. `at` ({x0, y0, dx, dy, cols, rows}) samples
+// the same noise at cols x rows points instead, from (x0, y0) dx and dy
+// apart: a part of the w x h raster, or a coarser look at it.
+export function valueNoise(w, h, scale, octaves, seed, at = { x0: 0, y0: 0, dx: 1, dy: 1, cols: w, rows: h }) {
   setSeed(seed * 9301 + 49297 || 1);
   const grid = new Float64Array(GRID * GRID);
   for (let i = 0; i < grid.length; i++) grid[i] = rand();
-  const out = new Float32Array(w * h);
+  const { x0: ax, y0: ay, dx, dy, cols, rows } = at;
+  const out = new Float32Array(cols * rows);
   const g = (a, b) => grid[(b & 255) * GRID + (a & 255)];
   const S = (t) => t * t * (3 - 2 * t);
   let amp = 1;
   let total = 0;
   let sc = scale;
   for (let o = 0; o < octaves; o++) {
-    for (let y = 0; y < h; y++) {
-      const fy = y / sc + 17.3 * o;
+    for (let j = 0; j < rows; j++) {
+      const fy = (ay + j * dy) / sc + 17.3 * o;
       const y0 = Math.floor(fy);
       const ty = S(fy - y0);
-      for (let x = 0; x < w; x++) {
-        const fx = x / sc + 31.7 * o;
+      for (let i = 0; i < cols; i++) {
+        const fx = (ax + i * dx) / sc + 31.7 * o;
         const x0 = Math.floor(fx);
         const tx = S(fx - x0);
         const v = (g(x0, y0) * (1 - tx) + g(x0 + 1, y0) * tx) * (1 - ty) +
           (g(x0, y0 + 1) * (1 - tx) + g(x0 + 1, y0 + 1) * tx) * ty;
-        out[y * w + x] += v * amp;
+        out[j * cols + i] += v * amp;
       }
     }
     total += amp;
@@ -57,14 +60,15 @@ export function valueNoise(w, h, scale, octaves, seed) {
 }
 
 // The clouds at a third of the resolution: an opaque raster of ceil(W/3) x
-// ceil(H/3) running from the main to the second colour.
-export function cloudPixels(W, H, { sc, oct, seed }, main, second) {
+// ceil(H/3) running from the main to the second colour; with `at` (as
+// valueNoise takes it, in pixels of that raster), only those samples.
+export function cloudPixels(W, H, { sc, oct, seed }, main, second, at = undefined) {
   const w = Math.ceil(W / 3);
   const h = Math.ceil(H / 3);
-  const noise = valueNoise(w, h, sc / 3, oct, seed);
+  const noise = valueNoise(w, h, sc / 3, oct, seed, at);
   const a = hexRgb(main);
   const b = hexRgb(second);
-  const data = new Uint8ClampedArray(w * h * 4);
+  const data = new Uint8ClampedArray(noise.length * 4);
   for (let i = 0; i < noise.length; i++) {
     const t = Math.min(1, Math.max(0, (noise[i] - 0.5) * 1.6 + 0.5));
     const o = i * 4;
@@ -73,7 +77,7 @@ export function cloudPixels(W, H, { sc, oct, seed }, main, second) {
     data[o + 2] = a[2] + (b[2] - a[2]) * t;
     data[o + 3] = 255;
   }
-  return { data, width: w, height: h };
+  return { data, width: at ? at.cols : w, height: at ? at.rows : h };
 }
 
 // Scatters sz x sz grains of the main colour over a copy of the raster.
@@ -97,6 +101,47 @@ export function sandPixels(src, { den, sz, seed }, main) {
     }
   }
   return { data, width: W, height: H };
+}
+
+// The sand of a W x H layer as it falls on a part of it: for every pixel of
+// the part (sw x sh, showing the layer from (x, y) at kx, ky part pixels per
+// layer pixel), the share of it that grains cover, 0..1 (overlaps count once).
+// At one part pixel per layer pixel the same grains as sandPixels.
+export function sandCover(W, H, { den, sz, seed }, { x, y, kx, ky, sw, sh }) {
+  const cover = new Float32Array(sw * sh);
+  setSeed(seed * 7919);
+  const count = Math.floor((W * H) / (sz * sz) * den / 100 * 0.2 + 0.5);
+  for (let n = 0; n < count; n++) {
+    const gx = Math.floor(rand() * W);
+    const gy = Math.floor(rand() * H);
+    const u0 = (gx - x) * kx, u1 = (Math.min(W, gx + sz) - x) * kx;
+    const v0 = (gy - y) * ky, v1 = (Math.min(H, gy + sz) - y) * ky;
+    if (u1 <= 0 || v1 <= 0 || u0 >= sw || v0 >= sh) continue;
+    for (let j = Math.max(0, Math.floor(v0)); j < Math.min(sh, Math.ceil(v1)); j++) {
+      const cy = Math.min(j + 1, v1) - Math.max(j, v0);
+      for (let i = Math.max(0, Math.floor(u0)); i < Math.min(sw, Math.ceil(u1)); i++) {
+        const k = j * sw + i;
+        cover[k] = Math.min(1, cover[k] + cy * (Math.min(i + 1, u1) - Math.max(i, u0)));
+      }
+    }
+  }
+  return cover;
+}
+
+// Lays colour rgb over straight RGBA bytes at each pixel's cover (0..1), as
+// drawing it with that opacity would.
+export function coverWith(data, cover, [r, g, b]) {
+  for (let k = 0, i = 0; k < cover.length; k++, i += 4) {
+    const t = cover[k];
+    if (!(t > 0)) continue;
+    const below = (data[i + 3] / 255) * (1 - t);
+    const a = t + below;
+    data[i] = (r * t + data[i] * below) / a;
+    data[i + 1] = (g * t + data[i + 1] * below) / a;
+    data[i + 2] = (b * t + data[i + 2] * below) / a;
+    data[i + 3] = a * 255;
+  }
+  return data;
 }
 
 // Grain added to every pixel that is not empty; `random` gives 0..1.
@@ -231,4 +276,22 @@ export function patternShapes(W, H, type, z) {
     }
   }
   return { fill: false, shapes };
+}
+
+// The box {x0, y0, x1, y1} a pattern shape may paint, drawn `lw` wide.
+export function shapeBox(s, lw) {
+  const m = lw / 2 + 1;
+  if (s.rect) return { x0: s.rect[0], y0: s.rect[1], x1: s.rect[0] + s.rect[2], y1: s.rect[1] + s.rect[3] };
+  if (s.circle) {
+    const [x, y, r] = s.circle;
+    return { x0: x - r, y0: y - r, x1: x + r, y1: y + r };
+  }
+  if (s.arc) {
+    const [x, y, r] = s.arc;
+    return { x0: x - r - m, y0: y - r - m, x1: x + r + m, y1: y + m };
+  }
+  const pts = s.line ? [[s.line[0], s.line[1]], [s.line[2], s.line[3]]] : s.poly;
+  const xs = pts.map((p) => p[0]);
+  const ys = pts.map((p) => p[1]);
+  return { x0: Math.min(...xs) - m, y0: Math.min(...ys) - m, x1: Math.max(...xs) + m, y1: Math.max(...ys) + m };
 }

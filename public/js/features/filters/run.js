@@ -7,7 +7,10 @@ import { newCanvas } from '../../core/canvas.js';
 import { FILTER_DEFS } from './table.js';
 import { blurRasterSteps, motionOffsets, lensOffsets, mosaicSize } from './adjust.js';
 import { drain } from './gaussian.js';
-import { cloudPixels, patternShapes, focusTriangles, speedLines, burstTriangles } from './generate.js';
+import {
+  cloudPixels, patternShapes, focusTriangles, speedLines, burstTriangles, sandCover, coverWith, shapeBox,
+} from './generate.js';
+import { hexRgb } from './pixels.js';
 
 const READ = { willReadFrequently: true };
 
@@ -82,14 +85,59 @@ function mosaic(source, { n }) {
   return out;
 }
 
-// Clouds at a third of the size, stretched smoothly over the whole layer.
-function clouds(source, v, env) {
-  const out = copyOf(source);
-  const small = canvasOf(cloudPixels(source.width, source.height, v, env.color, env.bgColor));
+// Where the generators draw: `part` shows the layer's rectangle {x, y, w, h}
+// of a W x H layer at kx, ky part pixels per layer pixel. The whole layer
+// is the frame of a source canvas itself.
+function wholeFrame(source) {
+  const { width: W, height: H } = source;
+  return { W, H, x: 0, y: 0, w: W, h: H, kx: 1, ky: 1 };
+}
+
+// A copy of the part to draw over, its context drawing in layer pixels.
+function frameCopy(part, f) {
+  const out = copyOf(part);
   const ctx = out.getContext('2d');
+  ctx.setTransform(f.kx, 0, 0, f.ky, -f.x * f.kx, -f.y * f.ky);
+  return { out, ctx };
+}
+
+// Clouds at a third of the size, stretched smoothly over the layer. A part
+// at less than a cloud pixel per part pixel samples the clouds at its own
+// pixels instead of working out every one it would shrink away.
+function clouds(part, v, env, f = wholeFrame(part)) {
+  const w = Math.ceil(f.W / 3);
+  const h = Math.ceil(f.H / 3);
+  const sx = w / f.W;
+  const sy = h / f.H;
+  const { out, ctx } = frameCopy(part, f);
   ctx.imageSmoothingEnabled = true;
-  ctx.drawImage(small, 0, 0, source.width, source.height);
+  if (sx / f.kx > 1) {
+    // the centre of part pixel (i, j) in cloud pixels, whose centres are at +0.5
+    const at = {
+      x0: (f.x + 0.5 / f.kx) * sx - 0.5, y0: (f.y + 0.5 / f.ky) * sy - 0.5,
+      dx: sx / f.kx, dy: sy / f.ky, cols: part.width, rows: part.height,
+    };
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(canvasOf(cloudPixels(f.W, f.H, v, env.color, env.bgColor, at)), 0, 0);
+    return out;
+  }
+  // the cloud pixels under the part, one more around for the smoothing
+  const u0 = Math.max(0, Math.floor(f.x * sx) - 1);
+  const v0 = Math.max(0, Math.floor(f.y * sy) - 1);
+  const u1 = Math.min(w, Math.ceil((f.x + f.w) * sx) + 1);
+  const v1 = Math.min(h, Math.ceil((f.y + f.h) * sy) + 1);
+  const at = { x0: u0, y0: v0, dx: 1, dy: 1, cols: u1 - u0, rows: v1 - v0 };
+  const small = canvasOf(cloudPixels(f.W, f.H, v, env.color, env.bgColor, at));
+  ctx.drawImage(small, (u0 * f.W) / w, (v0 * f.H) / h, (at.cols * f.W) / w, (at.rows * f.H) / h);
   return out;
+}
+
+// Sand over the part: the grains' cover of each of its pixels.
+function sand(part, v, env, f) {
+  const r = rasterOf(part);
+  const cover = sandCover(f.W, f.H, v, { x: f.x, y: f.y, kx: f.kx, ky: f.ky, sw: part.width, sh: part.height });
+  coverWith(r.data, cover, hexRgb(env.color));
+  return canvasOf(r);
 }
 
 // Adds one pattern shape to the current path.
@@ -112,29 +160,31 @@ function traceShape(ctx, s) {
   }
 }
 
-function pattern(source, v, env) {
-  const out = copyOf(source);
-  const ctx = out.getContext('2d');
+// The pattern's shapes that reach the frame, drawn together.
+function pattern(part, v, env, f = wholeFrame(part)) {
+  const { out, ctx } = frameCopy(part, f);
   if (v.bg) {
     ctx.fillStyle = env.bgColor;
-    ctx.fillRect(0, 0, out.width, out.height);
+    ctx.fillRect(0, 0, f.W, f.H);
   }
-  const { fill, shapes } = patternShapes(out.width, out.height, v.type, v.sz);
+  const { fill, shapes } = patternShapes(f.W, f.H, v.type, v.sz);
   ctx.fillStyle = env.color;
   ctx.strokeStyle = env.color;
   ctx.lineWidth = v.lw;
   ctx.lineCap = 'round';
   ctx.beginPath();
-  for (const s of shapes) traceShape(ctx, s);
+  for (const s of shapes) {
+    const b = shapeBox(s, v.lw);
+    if (b.x1 > f.x - 1 && b.y1 > f.y - 1 && b.x0 < f.x + f.w + 1 && b.y0 < f.y + f.h + 1) traceShape(ctx, s);
+  }
   if (fill) ctx.fill();
   else ctx.stroke();
   return out;
 }
 
-// Fills triangles in the main colour over a copy of the source.
-function triangles(source, tris, env) {
-  const out = copyOf(source);
-  const ctx = out.getContext('2d');
+// Fills triangles in the main colour over a copy of the part.
+function triangles(part, tris, env, f) {
+  const { out, ctx } = frameCopy(part, f);
   ctx.fillStyle = env.color;
   for (const [a, b, c] of tris) {
     ctx.beginPath();
@@ -147,12 +197,11 @@ function triangles(source, tris, env) {
   return out;
 }
 
-function speed(source, v, env) {
-  const out = copyOf(source);
-  const ctx = out.getContext('2d');
+function speed(part, v, env, f = wholeFrame(part)) {
+  const { out, ctx } = frameCopy(part, f);
   ctx.strokeStyle = env.color;
   ctx.lineCap = 'round';
-  for (const l of speedLines(out.width, out.height, v)) {
+  for (const l of speedLines(f.W, f.H, v)) {
     ctx.lineWidth = l.width;
     ctx.beginPath();
     ctx.moveTo(l.x1, l.y1);
@@ -161,6 +210,16 @@ function speed(source, v, env) {
   }
   return out;
 }
+
+const focus = (part, v, env, f = wholeFrame(part)) =>
+  triangles(part, focusTriangles(f.W, f.H, env.center, v), env, f);
+const burst = (part, v, env, f = wholeFrame(part)) =>
+  triangles(part, burstTriangles(f.W, f.H, env.center, v), env, f);
+
+// The generators whose marks belong to the whole layer (seeded over its size,
+// or about its centre): a preview draws them for the part it shows, in the
+// part's own pixels, from (part, values, env, frame).
+const FRAMED = { cloud: clouds, sand, pattern, focusLines: focus, speedLines: speed, burst };
 
 function* lensBlur(src, v) {
   const shifted = yield* within(averageShiftsSteps(src, lensOffsets(v)), 0, 0.5);
@@ -179,9 +238,9 @@ const CANVAS_RUNS = {
   mosaic,
   cloud: clouds,
   pattern,
-  focusLines: (src, v, env) => triangles(src, focusTriangles(src.width, src.height, env.center, v), env),
+  focusLines: focus,
   speedLines: speed,
-  burst: (src, v, env) => triangles(src, burstTriangles(src.width, src.height, env.center, v), env),
+  burst,
 };
 
 // The pixels of each source canvas, read once: a dialog's previews all run
@@ -238,11 +297,12 @@ function stepsOf(id, def) {
 }
 
 // id -> {title, fields, local, steps(source canvas, values, env),
-// run(source canvas, values, env) -> new canvas}: run is steps worked to the
-// end at once. The source must not be drawn on afterwards (its pixels are kept).
+// run(source canvas, values, env) -> new canvas, framed}: run is steps worked
+// to the end at once; framed(part, values, env, frame), for the generators,
+// draws their marks over a part of the layer. The source must not be drawn on afterwards (its pixels are kept).
 export const FILTERS = Object.fromEntries(Object.entries(FILTER_DEFS).map(([id, def]) => {
   const steps = stepsOf(id, def);
-  return [id, { ...def, steps, run: (src, v, env) => drain(steps(src, v, env)) }];
+  return [id, { ...def, steps, run: (src, v, env) => drain(steps(src, v, env)), framed: FRAMED[id] }];
 }));
 
 // A preview of filter `def` with values v over `source` as `plan` lays it
@@ -271,7 +331,9 @@ export function previewFilter(def, source, v, env, plan, memo = {}) {
   const part = memo.part;
   const kx = part.width / outer.w;
   const ky = part.height / outer.h;
-  const image = def.run(part, def.local.scaled(v, Math.sqrt(kx * ky)), env);
+  const image = def.framed
+    ? def.framed(part, v, env, { W: source.width, H: source.height, ...outer, kx, ky })
+    : def.run(part, def.local.scaled(v, Math.sqrt(kx * ky)), env);
   const from = [(inner.x - outer.x) * kx, (inner.y - outer.y) * ky, inner.w * kx, inner.h * ky];
   return { image, from, to: inner };
 }

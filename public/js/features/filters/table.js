@@ -26,6 +26,11 @@ const PATTERN_OPTIONS = [
 // a band of rows at a time. Filters without `local` are previewed whole.
 const POINTWISE = { pointwise: true, reach: () => 0, scaled: (v) => v };
 
+// `local` for the generators: their marks belong to the whole layer, so a
+// preview draws them for the visible part in layer pixels (run.js), and grain
+// is new at every pixel whatever its size. They read no neighbours.
+const PLACED = { placed: true, reach: () => 0, scaled: (v) => v };
+
 // `local` for a filter whose fields `keys` are lengths in pixels.
 function lengths(reach, ...keys) {
   return {
@@ -136,11 +141,13 @@ export const FILTER_DEFS = {
   cloud: {
     title: 'Clouds (main → second colour)',
     fields: [range('sc', 'Size', 8, 512, 160), range('oct', 'Detail', 1, 7, 5), range('seed', 'Random seed', 1, 999, 7)],
+    local: PLACED,
   },
   sand: {
     title: 'Sand (dots in the main colour)',
     fields: [range('den', 'Density %', 1, 60, 12), range('sz', 'Grain size', 1, 6, 1), range('seed', 'Random seed', 1, 999, 3)],
     pixels: (src, v, env) => sandPixels(src, v, env.color),
+    local: PLACED,
   },
   pattern: {
     title: 'Pattern',
@@ -148,11 +155,13 @@ export const FILTER_DEFS = {
       select('type', 'Pattern', PATTERN_OPTIONS, 'waves'), range('sz', 'Size (px)', 8, 300, 60),
       range('lw', 'Line width', 1, 20, 3), check('bg', 'Second colour behind it', false),
     ],
+    local: PLACED,
   },
   noise: {
     title: 'Add Noise',
     fields: [range('a', 'Amount', 1, 100, 15), check('mono', 'Grey noise (no colour speckles)', true)],
     pixels: (src, v) => addNoise(src, v),
+    local: PLACED,
   },
   focusLines: {
     title: 'Focus Lines (towards the snap centre)',
@@ -161,6 +170,7 @@ export const FILTER_DEFS = {
       range('w', 'Line thickness', 1, 40, 8), range('rnd', 'Randomness %', 0, 100, 40),
       range('seed', 'Random seed', 1, 999, 11),
     ],
+    local: PLACED,
   },
   speedLines: {
     title: 'Speed Lines (parallel)',
@@ -169,6 +179,7 @@ export const FILTER_DEFS = {
       range('w', 'Line thickness', 1, 30, 4), range('len', 'Length %', 10, 100, 60),
       range('seed', 'Random seed', 1, 999, 5),
     ],
+    local: PLACED,
   },
   burst: {
     title: 'Burst Lines (a flash around the snap centre)',
@@ -177,6 +188,7 @@ export const FILTER_DEFS = {
       range('outer', 'Outer size %', 10, 100, 55), range('w', 'Spike thickness', 1, 20, 3),
       range('seed', 'Random seed', 1, 999, 9),
     ],
+    local: PLACED,
   },
 };
 
