@@ -86,3 +86,80 @@ CASES.forEach((c, i) => {
     assert.deepEqual((await picture(page)).names, was.names, 'undo brings the layer back');
   });
 });
+
+// Merges that touch only some tiles of a document several tiles wide: the
+// lower layer equals a merge of the whole layers drawn by hand, and undo and
+// redo give back both layers' pixels exactly.
+const TILED = [
+  { name: 'a small patch onto a full layer', below: { opacity: 1 }, top: { opacity: 0.7 } },
+  { name: 'onto a faded layer whose paint lies elsewhere', below: { opacity: 0.4 }, top: { opacity: 1 } },
+  { name: 'a multiply patch onto an opaque layer', below: { opacity: 1 }, top: { blend: 'multiply', opacity: 0.8 } },
+  { name: 'a clipping patch into its base', below: { opacity: 1 }, top: { clip: true, opacity: 0.6 } },
+];
+TILED.forEach((c) => {
+  s.test(`merge down of part of a large layer: ${c.name}`, async (page) => {
+    const out = await page.evaluate(async (c) => {
+      const { mergeDown } = await import('/js/features/layer-ops.js');
+      const { project, documentOps: D, history: H, state: S } = window.__ombrel;
+      project.newDoc('Tiles', 300, 200, 'transparent');
+      const doc = S.state.doc;
+      const [below] = doc.layers;
+      const top = D.makeLayer('top', c.top);
+      doc.layers.push(top);
+      Object.assign(below, c.below);
+      const lo = D.cv(below).getContext('2d');
+      lo.fillStyle = 'rgba(20, 160, 60, 1)';
+      lo.fillRect(0, 0, 300, 200);
+      lo.clearRect(200, 0, 100, 200); // the right third stays empty
+      const hi = D.cv(top).getContext('2d');
+      hi.fillStyle = 'rgba(200, 40, 40, 0.8)';
+      hi.beginPath(); hi.arc(150, 100, 30, 0, Math.PI * 2); hi.fill(); // crosses tile edges
+      doc.active = 1;
+      const bytes = (l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, 300, 200).data);
+      // the whole-layer merge the tiles must match
+      const ref = document.createElement('canvas');
+      ref.width = 300; ref.height = 200;
+      const r = ref.getContext('2d', { willReadFrequently: true });
+      r.globalAlpha = below.opacity;
+      r.drawImage(D.cv(below), 0, 0);
+      let src = D.cv(top);
+      if (top.clip) {
+        src = document.createElement('canvas');
+        src.width = 300; src.height = 200;
+        const k = src.getContext('2d');
+        k.drawImage(D.cv(top), 0, 0);
+        k.globalCompositeOperation = 'destination-in';
+        k.drawImage(D.cv(below), 0, 0);
+      }
+      r.globalAlpha = top.opacity;
+      r.globalCompositeOperation = top.blend || 'source-over';
+      r.drawImage(src, 0, 0);
+      const want = Array.from(r.getImageData(0, 0, 300, 200).data);
+      const was = [bytes(below), bytes(top)];
+      const n = S.hist.undo.length;
+      mergeDown();
+      const merged = bytes(below);
+      const one = S.hist.undo.length === n + 1 && doc.layers.length === 1;
+      H.undo();
+      const undone = [bytes(below), bytes(top)];
+      const undoneOpacity = doc.layers[0].opacity;
+      H.redo();
+      const redone = bytes(below);
+      H.undo();
+      const again = bytes(below);
+      let differs = 0;
+      for (let i = 0; i < want.length; i++) if (want[i] !== merged[i]) differs++;
+      return {
+        one, differs,
+        undone: undone[0].join() === was[0].join() && undone[1].join() === was[1].join(),
+        undoneOpacity, redone: redone.join() === merged.join(), again: again.join() === was[0].join(),
+      };
+    }, c);
+    assert.ok(out.one, 'one entry, one layer left');
+    assert.equal(out.differs, 0, 'the merged layer equals a merge of the whole layers');
+    assert.ok(out.undone, 'undo gives back both layers exactly');
+    assert.equal(out.undoneOpacity, c.below.opacity);
+    assert.ok(out.redone, 'redo gives the merged pixels exactly');
+    assert.ok(out.again, 'a second undo gives the lower layer back exactly');
+  });
+});

@@ -60,6 +60,9 @@ test('byte estimates: tiles, whole copies and snapshots', () => {
   assert.ok(entryBytes({ t: 'doc', before: shallow, after: shallow }) < 2000);
   const patched = { layers: [{}], pixels: new Map(), patches: new Map([[1, { tiles: [{ data: new Uint8ClampedArray(4096) }] }]]) };
   assert.ok(entryBytes({ t: 'doc', before: patched, after: patched }) >= 8192);
+  // tiles still to be read count at their full size, not as nothing
+  const pending = { layers: [{}], pixels: null, patches: new Map([[1, { tiles: [{ w: 64, h: 64, data: undefined }] }]]) };
+  assert.ok(entryBytes({ t: 'doc', before: shallow, after: pending }) >= 64 * 64 * 4);
   const h = fresh();
   pushEntry(h, { t: 'doc', before: shallow, after: shallow, bytes: 5 }, 40);
   pushEntry(h, { t: 'doc', before: shallow, after: shallow, bytes: 7 }, 40);

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  TILE, TILE_OVERHEAD, diffTiles, applyTiles, tilesBytes, tilesBounds, clipRect, extractBlock,
+  TILE, TILE_OVERHEAD, diffTiles, applyTiles, tilesBytes, tilesBounds, clipRect, extractBlock, occupiedTiles,
 } from '../../public/js/core/tiles.js';
 
 // A w x h RGBA raster filled with one colour.
@@ -120,4 +120,20 @@ test('clipRect grows fractional edges outward and clips to the surface', () => {
   assert.deepEqual(clipRect({ x: 1.5, y: -3, w: 2.2, h: 10 }, 100, 5), { x: 1, y: 0, w: 3, h: 5 });
   assert.equal(clipRect({ x: 120, y: 0, w: 10, h: 10 }, 100, 100), null);
   assert.equal(clipRect({ x: 5, y: 5, w: 0, h: 10 }, 100, 100), null);
+});
+
+test('occupiedTiles finds the tiles holding any paint', async (t) => {
+  const w = 300, h = 200;
+  const cases = [
+    { name: 'an empty raster', pokes: [], tiles: [] },
+    { name: 'one faint pixel', pokes: [[[70, 5], [0, 0, 0, 1]]], tiles: [[64, 0, 64, 64]] },
+    { name: 'the ragged corner and the origin', pokes: [[[299, 199], [9, 9, 9, 255]], [[0, 0], [1, 2, 3, 4]]], tiles: [[0, 0, 64, 64], [256, 192, 44, 8]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const a = raster(w, h);
+      for (const [[x, y], rgba] of c.pokes) poke(a, w, x, y, rgba);
+      assert.deepEqual(occupiedTiles(a, w, h).map((q) => [q.x, q.y, q.w, q.h]), c.tiles);
+    });
+  }
 });

@@ -77,7 +77,10 @@ function snapshotBytes(snap) {
   let n = (snap.layers ? snap.layers.length : 0) * LAYER_RECORD_BYTES;
   if (snap.pixels) for (const c of snap.pixels.values()) n += c.width * c.height * 4;
   if (snap.patches) {
-    for (const p of snap.patches.values()) for (const t of p.tiles) n += (t.data?.byteLength ?? 0) + 48;
+    // a tile still to be read (data undefined) is counted at its full size
+    for (const p of snap.patches.values()) {
+      for (const t of p.tiles) n += (t.data === undefined ? t.w * t.h * 4 : t.data?.byteLength ?? 0) + 48;
+    }
   }
   return n;
 }

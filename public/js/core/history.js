@@ -7,7 +7,7 @@ import { emit } from './signals.js';
 import { copyCanvas } from './canvas.js';
 import { toast } from './toast.js';
 import { cv, copyLayer, layerCanvas, markDirty, afterChange, LAYER_CANVAS_OPTS } from './document.js';
-import { diffTiles, clipRect, TILE } from './tiles.js';
+import { diffTiles, clipRect, tilesBounds, extractBlock, TILE } from './tiles.js';
 import { pushEntry, stepBack, stepForward, clearStacks, entryBytes } from './hist-stack.js';
 import { requestRender, sizeWorkCanvases } from './render.js';
 import { bumpCanvas } from './layer-png.js';
@@ -190,8 +190,37 @@ function bumpEntry(entry) {
   for (const id of entryLayerIds(entry)) bumpCanvas(canvases.get(id));
 }
 
+// Reads the tiles of a region of a canvas: for each {x, y, w, h} its
+// pixels, or null when wholly transparent (one read of their bounds).
+function readTiles(c, tiles) {
+  const box = tilesBounds(tiles);
+  if (!box) return [];
+  const px = ctxOf(c).getImageData(box.x, box.y, box.w, box.h).data;
+  return tiles.map((t) => {
+    const data = extractBlock(px, box.w, t.x - box.x, t.y - box.y, t.w, t.h);
+    const blank = new Uint32Array(data.buffer).every((v) => v === 0);
+    return { x: t.x, y: t.y, w: t.w, h: t.h, data: blank ? null : data };
+  });
+}
+
+// Fills in the after side of an entry whose tiles were left to be read at
+// the first undo (`data` undefined): the canvas still holds them then, as
+// nothing changes a layer between two of its entries.
+function readPendingAfter(entry) {
+  const patches = entry.after?.patches;
+  if (!patches) return;
+  for (const [id, patch] of patches) {
+    const pending = patch.tiles.filter((t) => t.data === undefined);
+    const c = canvases.get(id);
+    if (!pending.length || !c) continue;
+    const read = readTiles(c, pending);
+    pending.forEach((t, i) => { t.data = read[i].data; });
+  }
+}
+
 // Applies an entry in a direction: "undo" takes `before`, "redo" `after`.
 export function applyEntry(entry, dir) {
+  if (dir === 'undo') readPendingAfter(entry);
   bumpEntry(entry);
   const side = dir === 'undo' ? 'before' : 'after';
   if (entry.t === 'doc') {
@@ -271,6 +300,36 @@ export function docOp(deep, fn) {
     after.pixels = new Map(state.doc.layers.filter(kept).map((l) => [l.id, cv(l)]));
     after.live = true;
   }
+  const e = pushHist({ t: 'doc', before, after });
+  emit('layers');
+  requestRender();
+  return e;
+}
+
+// Runs fn, which changes layer records and the pixels of one layer only
+// inside `tiles` ({x, y, w, h} in document pixels, not overlapping), and
+// records one document entry that keeps just those tiles of that layer: the
+// layer is read once, before fn; its tiles after fn are read when the entry
+// is first undone. If fn throws, the records and the tiles go back.
+export function tilesOp(layer, tiles, fn) {
+  const c = cv(layer);
+  if (!state.doc || !c) return null;
+  const before = snapshot(false);
+  const kept = readTiles(c, tiles);
+  try {
+    fn();
+  } catch (err) {
+    restore(before);
+    const ctx = ctxOf(c);
+    for (const t of kept) putTile(ctx, t.data, t);
+    emit('layers');
+    requestRender();
+    throw err;
+  }
+  const after = snapshot(false);
+  const patch = (list) => new Map(list.length ? [[layer.id, { w: c.width, h: c.height, tiles: list }]] : []);
+  before.patches = patch(kept);
+  after.patches = patch(tiles.map((t) => ({ x: t.x, y: t.y, w: t.w, h: t.h, data: undefined })));
   const e = pushHist({ t: 'doc', before, after });
   emit('layers');
   requestRender();

@@ -86,6 +86,21 @@ export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 },
   return tiles;
 }
 
+// The tiles of a width x height RGBA raster that hold any pixel that is not
+// fully transparent: [{x, y, w, h}], in the raster's own coordinates.
+export function occupiedTiles(bytes, width, height, tile = TILE) {
+  const a32 = pixels32(bytes);
+  const out = [];
+  for (let y = 0; y < height; y += tile) {
+    const h = Math.min(tile, height - y);
+    for (let x = 0; x < width; x += tile) {
+      const w = Math.min(tile, width - x);
+      if (!blockBlank(a32, width, x, y, w, h)) out.push({ x, y, w, h });
+    }
+  }
+  return out;
+}
+
 // Bytes a list of tiles keeps alive: both copies plus bookkeeping.
 export function tilesBytes(tiles) {
   let n = 0;

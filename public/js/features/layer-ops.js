@@ -3,7 +3,8 @@
 import { state } from '../state.js';
 import { emit } from '../core/signals.js';
 import { makeLayer, cv, active, afterChange } from '../core/document.js';
-import { docOp, pxOp } from '../core/history.js';
+import { docOp, pxOp, tilesOp } from '../core/history.js';
+import { occupiedTiles, tilesBounds } from '../core/tiles.js';
 import { requestRender } from '../core/render.js';
 import { newCanvas } from '../core/canvas.js';
 import { toast } from '../core/toast.js';
@@ -80,10 +81,30 @@ function layerBytes(doc, layer) {
   return cv(layer).getContext('2d').getImageData(0, 0, doc.width, doc.height).data;
 }
 
+// The tiles a merge changes in the layer below: those the upper layer paints
+// (where it is transparent the lower layer stays as it is, whatever its
+// blend mode) and, when the lower layer's opacity goes into its pixels,
+// those the lower layer paints.
+function mergeTiles(doc, below, topBytes) {
+  const seen = new Set();
+  const out = [];
+  const add = (list) => {
+    for (const t of list) {
+      const key = `${t.x},${t.y}`;
+      if (!seen.has(key)) { seen.add(key); out.push(t); }
+    }
+  };
+  add(occupiedTiles(topBytes, doc.width, doc.height));
+  if (below.opacity < 1) add(occupiedTiles(layerBytes(doc, below), doc.width, doc.height));
+  return out;
+}
+
 // Merges the active layer into the one below so that the picture stays as it
 // was: both opacities go into the merged pixels, which show at 100 %, and a
 // clipping layer is cut to its base first when it merges into that base.
-// A merge that would change the picture is refused with the reason.
+// A merge that would change the picture is refused with the reason. Only the
+// tiles the merge changes are drawn and kept for undo, so the cost follows
+// what the two layers paint, not the document's size.
 export function mergeDown() {
   const doc = state.doc;
   if (!doc) return;
@@ -92,34 +113,48 @@ export function mergeDown() {
   const top = doc.layers[doc.active];
   const below = doc.layers[doc.active - 1];
   const check = plan.check;
-  if (check && !mergeKeepsPicture(check.rule, layerBytes(doc, top), layerBytes(doc, below),
+  const topBytes = layerBytes(doc, top);
+  if (check && !mergeKeepsPicture(check.rule, topBytes, layerBytes(doc, below),
     check.rule === 'overlap' ? layerBytes(doc, doc.layers[check.base]) : null)) {
     toast(check.msg);
     return;
   }
+  const tiles = mergeTiles(doc, below, topBytes);
+  const box = tilesBounds(tiles);
   // only the layer below gets new pixels; the merged one's canvas stays in the map
-  docOp([below.id], () => {
-    const merged = newCanvas(doc.width, doc.height);
-    const m = merged.getContext('2d');
-    m.globalAlpha = below.opacity;
-    m.drawImage(cv(below), 0, 0);
-    let src = cv(top);
-    if (plan.kind === 'clip-into-base') {
-      const cut = newCanvas(doc.width, doc.height);
-      const c = cut.getContext('2d');
-      c.drawImage(src, 0, 0);
-      c.globalCompositeOperation = 'destination-in';
-      c.drawImage(cv(below), 0, 0);
-      src = cut;
+  tilesOp(below, tiles, () => {
+    if (box) {
+      // the changed tiles' box, merged apart
+      const merged = newCanvas(box.w, box.h);
+      const m = merged.getContext('2d');
+      // drawn at an offset, not from a source rectangle: with an alpha the
+      // engine may round a source rectangle differently from a whole draw
+      const at = (c, src) => c.drawImage(src, -box.x, -box.y);
+      m.globalAlpha = below.opacity;
+      at(m, cv(below));
+      let src = cv(top);
+      if (plan.kind === 'clip-into-base') {
+        const cut = newCanvas(box.w, box.h);
+        const c = cut.getContext('2d');
+        at(c, src);
+        c.globalCompositeOperation = 'destination-in';
+        at(c, cv(below));
+        src = cut;
+      }
+      m.globalAlpha = top.opacity;
+      m.globalCompositeOperation = top.blend || 'source-over';
+      if (src === cv(top)) at(m, src);
+      else m.drawImage(src, 0, 0);
+      const ctx = cv(below).getContext('2d');
+      ctx.save();
+      // written back only inside the changed tiles, which undo restores
+      ctx.beginPath();
+      for (const t of tiles) ctx.rect(t.x, t.y, t.w, t.h);
+      ctx.clip();
+      ctx.globalCompositeOperation = 'copy';
+      ctx.drawImage(merged, box.x, box.y);
+      ctx.restore();
     }
-    m.globalAlpha = top.opacity;
-    m.globalCompositeOperation = top.blend || 'source-over';
-    m.drawImage(src, 0, 0);
-    const ctx = cv(below).getContext('2d');
-    ctx.save();
-    ctx.globalCompositeOperation = 'copy';
-    ctx.drawImage(merged, 0, 0);
-    ctx.restore();
     doc.layers[doc.active - 1].opacity = 1;
     doc.layers.splice(doc.active, 1);
     doc.active -= 1;
