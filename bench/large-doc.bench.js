@@ -7,8 +7,10 @@
 //    other layers above it), the undo of that stroke;
 //  - a bucket click, a smudge of 20 stamps at size 40, a move drag of 10
 //    steps, merge down, a save (every layer encoded), an autosave with one
-//    changed layer and the longest the page's thread was held meanwhile;
-//  - opening the saved large project (every layer decoded);
+//    changed layer with its upload to the host and the longest the page's
+//    thread was held meanwhile;
+//  - opening the saved project from the gallery (read, parsed, every layer
+//    decoded);
 //  - history memory after 200 full-layer edits against the budget.
 // The "before" column is the figure recorded for each operation before this
 // work (renderer CPU time on this machine under load).
@@ -107,18 +109,22 @@ function runDoc(page, size) {
     out['move drag, 10 steps'] = await time(() => dragFrames(mid, { x: mid.x + 50, y: mid.y + 30 }, 10, 1));
     doc.active = layers - 1;
     out['merge down'] = await time(() => { mergeDown(); o.render.render(); });
-    let text = '';
-    out['save (serialize)'] = await time(async () => { text = await o.project.serializeInSlices(); });
-    // an autosave after one dab: the longest gap between timer ticks meanwhile
+    let file = null;
+    out['save (serialize)'] = await time(async () => { file = await o.project.serializeBlob(); });
+    // an autosave after one dab, as the page makes it: the file and its
+    // upload to the host; the longest gap between timer ticks meanwhile
     o.history.pxOp(doc.layers[1], (ctx) => { ctx.fillRect(mid.x, mid.y, 30, 30); });
+    const store = (body) => fetch('/api/project?name=Bench&backup=1', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body });
     let last = performance.now(), hold = 0, on = true;
     const tick = () => { const t = performance.now(); hold = Math.max(hold, t - last); last = t; if (on) setTimeout(tick, 0); };
     setTimeout(tick, 0);
-    out['autosave, one layer changed'] = await time(async () => { text = await o.project.serializeInSlices(); });
+    out['autosave, one layer changed'] = await time(async () => { file = await o.project.serializeBlob(); await store(file); });
     on = false;
     out.hold = hold;
-    out.bytes = text.length;
-    out['open the saved project'] = await time(async () => { await o.project.loadDocData(JSON.parse(text), 'Bench', 'Bench'); });
+    out.bytes = file.size;
+    // opening it from the gallery: reading, parsing, decoding every layer
+    const { openDoc } = await import('/js/features/workflow.js');
+    out['open the saved project'] = await time(async () => { if (!(await openDoc('Bench'))) throw new Error('the project did not open'); });
     return out;
   }, size);
 }

@@ -103,10 +103,23 @@ async function setAnim(page, { onion, fps }) {
 }
 
 // Saves through File ▸ Save; returns the project text the page sent to the host.
+// The page sends the file as a Blob, whose bytes the browser's request
+// events leave out: the page's fetch is watched for the one upload instead.
 async function saveText(page) {
-  const sent = page.waitForRequest((r) => r.method() === 'POST' && r.url().includes('/api/project?name='));
+  await page.evaluate(() => {
+    const own = window.fetch;
+    window.__sentProject = new Promise((resolve) => {
+      window.fetch = function (url, opts) {
+        if (opts?.method === 'POST' && String(url).includes('/api/project?name=')) {
+          window.fetch = own;
+          resolve(new Response(opts.body).text());
+        }
+        return own.call(this, url, opts);
+      };
+    });
+  });
   await menuPath(page, 'File', 'Save');
-  const text = (await sent).postData();
+  const text = await page.evaluate(() => window.__sentProject);
   await page.waitForFunction(() => !window.__ombrel.state.state.saving && /^Saved /.test(document.getElementById('saveState').textContent));
   return text;
 }
@@ -264,6 +277,9 @@ s.test('a save encodes again only the layers changed since the last one, and wri
     const name = (c) => (c === D.cv(bg) ? 'bg' : c === D.cv(top) ? 'top' : null);
     HTMLCanvasElement.prototype.toBlob = function (...a) { if (name(this)) encodes.push(name(this)); return own.apply(this, a); };
     HTMLCanvasElement.prototype.toDataURL = function (...a) { if (name(this)) encodes.push(name(this)); return ownData.apply(this, a); };
+    // the encoder off the page's thread reads the layer in bands
+    const ownRead = CanvasRenderingContext2D.prototype.getImageData;
+    CanvasRenderingContext2D.prototype.getImageData = function (...a) { const n = name(this.canvas); if (n && !encodes.includes(n)) encodes.push(n); return ownRead.apply(this, a); };
     const pngs = async () => JSON.parse(await P.serializeInSlices()).layers.map((l) => l.png);
     const pixels = (d) => d.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, 64, 48).data).join());
     const steps = [];
@@ -284,6 +300,7 @@ s.test('a save encodes again only the layers changed since the last one, and wri
     } finally {
       HTMLCanvasElement.prototype.toBlob = own;
       HTMLCanvasElement.prototype.toDataURL = ownData;
+      CanvasRenderingContext2D.prototype.getImageData = ownRead;
     }
     // every written text reads back as the layers were when it was written
     const readBack = [];

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  projectText, thumbSize, checkProject, layerProps, clampActive, animFromFile, NOT_A_PROJECT, tooBigMessage,
+  projectText, projectParts, thumbSize, checkProject, layerProps, clampActive, animFromFile, NOT_A_PROJECT, tooBigMessage,
 } from '../../public/js/core/project-format.js';
 
 const layer = (o = {}) => ({ name: 'Layer 1', visible: true, opacity: 1, blend: 'source-over', alphaLock: false, clip: false, lock: false, png: 'data:image/png;base64,AAAA', ...o });
@@ -65,4 +65,26 @@ test('"anim": absent leaves the settings, fps 0 or absent gives 8', () => {
   assert.deepEqual(animFromFile({ anim: { onion: true, fps: 0 } }), { onion: true, fps: 8 });
   assert.deepEqual(animFromFile({ anim: { onion: 'yes' } }), { onion: false, fps: 8 });
   assert.deepEqual(animFromFile({ anim: { onion: false, fps: 24 } }), { onion: false, fps: 24 });
+});
+
+test('the file in pieces joins to the same text, a kept picture standing in for its data URL', () => {
+  const doc = (pngs) => ({
+    thumb: 'data:image/jpeg;base64,/9j/', width: 8, height: 6, active: 0, anim: { fps: 12, onion: false },
+    layers: pngs.map((png, i) => layer({ name: `L "${i}"`, png })),
+  });
+  const kept = { stands: 'for a Blob' };
+  const cases = [
+    ['data URLs', ['data:image/png;base64,AAAA', 'data:image/png;base64,BB+/==']],
+    ['a text that needs escaping', ['not "plain"\\']],
+    ['no layers', []],
+  ];
+  for (const [name, pngs] of cases) {
+    const text = projectText(doc(pngs));
+    assert.equal(projectParts(doc(pngs)).join(''), text, name);
+    assert.deepEqual(JSON.parse(text).layers.map((l) => l.png), pngs, name);
+  }
+  const parts = projectParts(doc(['data:image/png;base64,AAAA', kept]));
+  assert.equal(parts.filter((p) => p === kept).length, 1, 'the kept picture is a piece of its own');
+  const joined = parts.map((p) => (p === kept ? 'data:image/png;base64,CCCC' : p)).join('');
+  assert.deepEqual(JSON.parse(joined).layers.map((l) => l.png), ['data:image/png;base64,AAAA', 'data:image/png;base64,CCCC']);
 });

@@ -22,11 +22,10 @@ export function thumbSize(width, height) {
   return { w: Math.max(1, Math.round(width * s)), h: Math.max(1, Math.round(height * s)) };
 }
 
-// The file text, members in their fixed order, no whitespace between tokens.
-// doc: {thumb, width, height, active, anim: {onion, fps}, layers: [{name,
-// visible, opacity, blend, alphaLock, clip, lock, png}]}.
-export function projectText(doc) {
-  const file = {
+// The file's members in their fixed order; each layer's "png" is left out
+// (it is the last member of a layer, as "layers" is of the file).
+function fileRecord(doc) {
+  return {
     thumb: String(doc.thumb),
     app: 'Ombrel',
     format: 'brv',
@@ -43,10 +42,38 @@ export function projectText(doc) {
       alphaLock: !!l.alphaLock,
       clip: !!l.clip,
       lock: !!l.lock,
-      png: String(l.png),
     })),
   };
-  return JSON.stringify(file);
+}
+
+// The characters of a data URL of base64 bytes, which JSON keeps as they are.
+const PLAIN_URL = /^[A-Za-z0-9+/=:;,.-]*$/;
+
+// The file text in pieces, so that a large painting's layer pictures need
+// not be joined into one string: an array of strings and each layer's
+// "png" as given (a data URL string or a Blob of its text, which must hold
+// only base64 data URL characters). Joined, the pieces are the file text.
+export function projectParts(doc) {
+  const file = fileRecord(doc);
+  const head = JSON.stringify({ ...file, layers: [] });
+  const parts = [head.slice(0, -2)]; // up to and with the "[" of "layers"
+  file.layers.forEach((rec, i) => {
+    const png = doc.layers[i].png;
+    const text = typeof png === 'string' || png === undefined || png === null ? String(png) : null;
+    parts.push(`${i ? ',' : ''}${JSON.stringify(rec).slice(0, -1)},"png":`);
+    if (text !== null && !PLAIN_URL.test(text)) parts.push(JSON.stringify(text));
+    else parts.push('"', text ?? png, '"');
+    parts.push('}');
+  });
+  parts.push(']}');
+  return parts;
+}
+
+// The file text, members in their fixed order, no whitespace between tokens.
+// doc: {thumb, width, height, active, anim: {onion, fps}, layers: [{name,
+// visible, opacity, blend, alphaLock, clip, lock, png}]}, every png a string.
+export function projectText(doc) {
+  return projectParts(doc).join('');
 }
 
 // A positive whole number of pixels, or 0 when the value is not one.

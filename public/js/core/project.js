@@ -7,8 +7,9 @@ import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
 import { flatten, compositePictures } from './render.js';
 import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
 import { keptFor, keepFor, canvasVersion } from './layer-png.js';
+import { encodeInWorker } from './png-worker-client.js';
 import { enterStudio } from './studio.js';
-import { projectText, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
+import { projectText, projectParts, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
 
 // The JPEG thumbnail of the flattened picture on white, longer side at most 360.
 export function thumbnailURL() {
@@ -47,6 +48,19 @@ function bytesURL(bytes, type) {
   });
 }
 
+const TEXT_SLICE = 1 << 20; // characters copied into a Blob per step
+
+// A Blob of a long text, copied a slice at a time with pauses between, so a
+// layer's data URL never holds the page while it is stored.
+async function textBlob(text, pause) {
+  const parts = [];
+  for (let i = 0; i < text.length; i += TEXT_SLICE) {
+    parts.push(new Blob([text.slice(i, i + TEXT_SLICE)]));
+    await pause();
+  }
+  return new Blob(parts);
+}
+
 const THUMB_BAND = 8; // thumbnail rows drawn per step
 
 // Shrinks a layer into a thumbnail-sized canvas one band of rows at a time
@@ -74,24 +88,29 @@ export function asyncCanvasEncoder() {
     && typeof HTMLCanvasElement.prototype.toBlob === 'function';
 }
 
-// A layer canvas's PNG as a data URL, with the engine's asynchronous
-// encoder or the sliced one.
+// A layer canvas's PNG as a Blob of its data URL text, with the engine's
+// asynchronous encoder or the sliced one.
 async function encodeLayer(c, pause) {
   if (asyncCanvasEncoder()) {
-    const blob = await new Promise((resolve, reject) => {
+    const done = await encodeInWorker(c, pause).catch(() => null);
+    if (done) return done;
+  }
+  let png;
+  if (asyncCanvasEncoder()) {
+    png = await new Promise((resolve, reject) => {
       c.toBlob((b) => (b ? resolve(b) : reject(new Error('the layer could not be encoded'))), 'image/png');
     });
-    return bytesURL(blob, 'image/png');
+  } else {
+    const { width, height } = c;
+    const ctx = c.getContext('2d');
+    png = await encodePNG(width, height, (y, rows) => ctx.getImageData(0, y, width, rows).data, { pause });
   }
-  const { width, height } = c;
-  const ctx = c.getContext('2d');
-  const png = await encodePNG(width, height, (y, rows) => ctx.getImageData(0, y, width, rows).data, { pause });
-  return bytesURL(png, 'image/png');
+  return textBlob(await bytesURL(png, 'image/png'), pause);
 }
 
-// A layer canvas's PNG data URL: the kept one while its pixels have not
-// changed since, else encoded now and kept (not while a press writes into
-// a layer directly, as its pixels are then not yet recorded).
+// A layer canvas's PNG data URL as a Blob of its text: the kept one while
+// its pixels have not changed since, else encoded now and kept (not while a
+// press writes into a layer directly, as its pixels are then not yet recorded).
 export function layerPNG(c, pause = timeSlicer()) {
   return keptOrMade(c, 'png', () => encodeLayer(c, pause));
 }
@@ -108,14 +127,16 @@ async function keptOrMade(c, key, make) {
   return value;
 }
 
-// The project text of the open document, made in slices that give the
-// page's thread back often: each layer's PNG and shrunk copy come from
-// those kept for it (layers unchanged since the last save) or is encoded without holding the
-// thread, and its share of the thumbnail is drawn in bands. The layers and
-// their settings are taken when it starts; a change made meanwhile keeps the
-// document dirty (see saveDoc). `progress(done, total)` follows the layers.
-export async function serializeInSlices(pause = timeSlicer(), progress = null) {
-  if (!canEncodePNG() && !asyncCanvasEncoder()) return serialize();
+// The project file of the open document as a Blob, made in slices that
+// give the page's thread back often: each layer's PNG and shrunk copy come
+// from those kept for it (layers unchanged since the last save) or are
+// encoded without holding the thread, and its share of the thumbnail is
+// drawn in bands. The file's text is never joined into one string: the
+// Blob is made of the kept pieces. The layers and their settings are taken
+// when it starts; a change made meanwhile keeps the document dirty (see
+// saveDoc). `progress(done, total)` follows the layers.
+export async function serializeBlob(pause = timeSlicer(), progress = null) {
+  if (!canEncodePNG() && !asyncCanvasEncoder()) return new Blob([serialize()]);
   const doc = state.doc;
   const { width, height } = doc;
   const layers = doc.layers.map((l) => ({ ...l }));
@@ -134,14 +155,19 @@ export async function serializeInSlices(pause = timeSlicer(), progress = null) {
   const picture = newCanvas(size.w, size.h);
   compositePictures(picture.getContext('2d'), size.w, size.h, layers, (l) => small.get(l));
   tctx.drawImage(picture, 0, 0);
-  return projectText({
+  return new Blob(projectParts({
     thumb: t.toDataURL('image/jpeg', 0.8),
     width,
     height,
     active: doc.active,
     anim: { onion: anim.onion, fps: anim.fps },
     layers,
-  });
+  }));
+}
+
+// The project text of the open document (see serializeBlob).
+export async function serializeInSlices(pause = timeSlicer(), progress = null) {
+  return (await serializeBlob(pause, progress)).text();
 }
 
 // Decodes a data URL into an image; the error carries the decoder's message.

@@ -5,7 +5,7 @@ import { state, settings } from '../state.js';
 import { api, postJSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
 import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
-import { serializeInSlices, loadDocData } from '../core/project.js';
+import { serializeBlob, loadDocData } from '../core/project.js';
 import { enterStudio } from '../core/studio.js';
 import { slowProgress } from '../core/slow-progress.js';
 import { downloadBlob } from './download.js';
@@ -120,16 +120,16 @@ async function writeDoc(doc, quiet, backup) {
     const seq = state.changeSeq;
     const label = $('saveState')?.textContent ?? '';
     const progress = slowProgress('Saving…', setSaveState);
-    let text;
+    let file;
     try {
-      text = await serializeInSlices(undefined, progress.step);
+      file = await serializeBlob(undefined, progress.step);
     } finally {
       if (progress.end()) setSaveState(label); // the label as it was until the save ends
     }
     const reply = await api('/api/project?name=' + q(name) + (backup ? '&backup=1' : ''), {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: text,
+      body: file,
     });
     doc.savedName = name;
     addRecentFile(name);
@@ -175,14 +175,14 @@ export async function saveAs(withDate = false) {
 export async function downloadCopy() {
   if (!state.doc) return;
   const name = cleanName(nameFieldText());
-  let text;
+  let file;
   try {
-    text = await serializeInSlices();
+    file = await serializeBlob();
   } catch (err) {
     toast("Couldn't download a copy: " + (err?.message || err), 5000);
     return;
   }
-  downloadBlob(new Blob([text], { type: 'application/octet-stream' }), name + '.brv');
+  downloadBlob(new Blob([file], { type: 'application/octet-stream' }), name + '.brv');
   toast(`Downloaded “${name}.brv”`, 3000);
 }
 
