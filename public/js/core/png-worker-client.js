@@ -1,36 +1,59 @@
-// The page's side of png-worker.js: one worker, started on first use, that
-// turns a canvas into a Blob of its PNG data URL's text. Where no worker can
-// be started (or it fails to load), encodeInWorker answers null and the
-// caller encodes on the page.
-let worker = null; // null: not tried yet; false: not available
+// The page's side of png-worker.js: workers, started on first use, that
+// turn a canvas into a Blob of its PNG data URL's text and a layer's data
+// URL into a bitmap. Where no worker can be started (or one fails to load),
+// these answer null and the caller does the work on the page.
+let workers = null; // null: not tried yet; false: not available
 let nextId = 1;
+let turn = 0;
 const waiting = new Map();
 
-// Ends every waiting encode with an error and gives up on the worker.
+// Ends every waiting job with an error and gives up on the workers.
 function fail(message) {
-  worker = false;
+  workers = false;
   for (const { reject } of waiting.values()) reject(new Error(message));
   waiting.clear();
 }
 
-function encoder() {
-  if (worker === null) {
+// One worker per core, two at most: decoding a project's layers uses both.
+function pool() {
+  if (workers === null) {
     try {
       if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') throw new Error('no worker');
-      worker = new Worker(new URL('./png-worker.js', import.meta.url));
-      worker.onmessage = (e) => {
-        const w = waiting.get(e.data.id);
-        if (!w) return;
-        waiting.delete(e.data.id);
-        if (e.data.error) w.reject(new Error(e.data.error));
-        else w.resolve(e.data.blob);
-      };
-      worker.onerror = () => fail('the picture encoder stopped');
+      const n = Math.max(1, Math.min(2, navigator.hardwareConcurrency || 1));
+      workers = Array.from({ length: n }, () => {
+        const w = new Worker(new URL('./png-worker.js', import.meta.url));
+        w.onmessage = (e) => {
+          const job = waiting.get(e.data.id);
+          if (!job) return;
+          waiting.delete(e.data.id);
+          if (e.data.error) job.reject(new Error(e.data.error));
+          else job.resolve(e.data.blob ?? e.data.bitmap);
+        };
+        w.onerror = () => fail('the picture worker stopped');
+        return w;
+      });
     } catch {
-      worker = false;
+      workers = false;
     }
   }
-  return worker || null;
+  return workers || null;
+}
+
+// The next worker in turn, or null.
+function nextWorker() {
+  const all = pool();
+  return all ? all[turn++ % all.length] : null;
+}
+
+// An ImageBitmap of a layer's base64 data URL, read and decoded off the
+// page's thread; null when no worker is available.
+export function decodeInWorker(url) {
+  const w = nextWorker();
+  if (!w) return null;
+  const id = nextId++;
+  const done = new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
+  w.postMessage({ id, decode: url });
+  return done;
 }
 
 const BAND_PIXELS = 1 << 19; // pixels copied to the worker per step
@@ -39,7 +62,7 @@ const BAND_PIXELS = 1 << 19; // pixels copied to the worker per step
 // thread; the pixels are handed over in bands with `pause()` awaited between
 // them. Null when no worker is available.
 export async function encodeInWorker(canvas, pause) {
-  const w = encoder();
+  const w = nextWorker();
   if (!w) return null;
   const { width, height } = canvas;
   const id = nextId++;

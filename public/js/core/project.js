@@ -7,7 +7,7 @@ import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
 import { flatten, compositePictures } from './render.js';
 import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
 import { keptFor, keepFor, canvasVersion } from './layer-png.js';
-import { encodeInWorker } from './png-worker-client.js';
+import { encodeInWorker, decodeInWorker } from './png-worker-client.js';
 import { enterStudio } from './studio.js';
 import { projectText, projectParts, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
 
@@ -182,11 +182,16 @@ async function decodeImage(url) {
   return img;
 }
 
-// Decodes one layer's data URL from its bytes (the engine decodes off the
-// page's thread); an engine without createImageBitmap, or whose bitmap
-// decoding fails, decodes it as an image, which names the fault.
+// Decodes one layer's data URL from its bytes off the page's thread (in a
+// worker where the engine's encoder runs in one too, else through the
+// engine's bitmap decoding); an engine without createImageBitmap, or whose
+// bitmap decoding fails, decodes it as an image, which names the fault.
 async function decodeLayer(url) {
   if (typeof createImageBitmap !== 'function') return decodeImage(url);
+  if (asyncCanvasEncoder()) {
+    const bitmap = await (decodeInWorker(url) ?? Promise.resolve(null)).catch(() => null);
+    if (bitmap) return bitmap;
+  }
   try {
     const blob = await (await fetch(url)).blob();
     return await createImageBitmap(blob, { colorSpaceConversion: 'none' });
