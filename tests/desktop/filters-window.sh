@@ -1,6 +1,7 @@
 # Filters in the real WebKitGTK window (no canvas `filter` there): a blur
 # and a generator each preview on the canvas and apply as one undo step, the
-# blur exactly as the whole filter computes it.
+# blur exactly as the whole filter computes it, and a blur on a layer big
+# enough to be worked in slices applies in full after them in the same window.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/page.sh"
 
@@ -103,6 +104,21 @@ check_run clouds <<'EOF2' | grep -qx true || fail "the clouds did not preview an
   return true;
 EOF2
 
+# A layer over the size that is filtered in slices behind a progress message,
+# after the checks above in the same window: OK writes the whole filter.
+check_run sliced 150 <<'EOF2' | grep -qx true || fail "the sliced blur did not apply: $(page_output page | grep -o 'filters-check.*' | tail -n 1)"
+  await squareDoc(1300, 1200);
+  const undo = hist.undo.length;
+  const want = digest(FILTERS.gblur.run(copyCanvas(layerCanvas()), { r: 4 }, {}));
+  openFilter('gblur');
+  await until(() => document.getElementById('formDialog').open && state.livePreview);
+  document.getElementById('fdOk').click();
+  await until(() => toastSays('Gaussian Blur applied'), 120000);
+  if (hist.undo.length !== undo + 1) return `undo steps ${hist.undo.length - undo}`;
+  if (digest(layerCanvas()) !== want) return 'the applied blur is not the whole filter';
+  return true;
+EOF2
+
 kill -TERM "$PID"
 wait_for "! alive $PID" 10 || fail "SIGTERM did not end the windowed program"
-echo "a blur and a generator preview and apply in WebKitGTK"
+echo "a blur and a generator preview and apply in WebKitGTK, and a sliced blur applies"

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
@@ -220,6 +221,27 @@ void script_done(GObject* view, GAsyncResult* result, gpointer) {
   fflush(stdout);
 }
 
+// Without a GPU render node, GL is Mesa's software rasteriser, and the web
+// view's GPU canvas path on it crashes the web process now and then (seen
+// with WebKitGTK 2.50 under Xvfb: a segfault in its Skia GPU worker inside
+// swrast while layers were filtered), losing the open picture. Canvases are
+// then drawn on the CPU.
+bool has_gpu_render_node() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Test runs see in the log when the page's web process ended under them.
+void report_web_process_end(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  g_print("ombrel: web process ended (%s)\n", reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                             : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                                                                                                   : "ended by the program");
+  fflush(stdout);
+}
+
 void run_test_script(WebKitWebView* view) {
   const char* path = std::getenv("OMBREL_TEST_SCRIPT");
   gchar* body = nullptr;
@@ -400,6 +422,7 @@ class GtkShell final : public WindowShell {
     WebKitSettings* settings = webkit_settings_new();
     g_object_set(settings, "javascript-can-access-clipboard", TRUE, "javascript-can-open-windows-automatically",
                  TRUE, "enable-fullscreen", TRUE, nullptr);
+    if (!has_gpu_render_node()) webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
     // Test runs read the page's console on standard output.
     if (env_on("OMBREL_WEBVIEW_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
@@ -420,6 +443,7 @@ class GtkShell final : public WindowShell {
     if (env_on("OMBREL_WEBVIEW_CONSOLE")) {
       g_signal_connect(view_, "load-changed", G_CALLBACK(report_load), nullptr);
       g_signal_connect(view_, "load-failed", G_CALLBACK(report_load_failure), nullptr);
+      g_signal_connect(view_, "web-process-terminated", G_CALLBACK(report_web_process_end), nullptr);
     }
     g_signal_connect(view_, "context-menu", G_CALLBACK(filter_context_menu), nullptr);
     // The pen's samples go to the page before WebKit takes the event, which
