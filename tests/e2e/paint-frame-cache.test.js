@@ -1,6 +1,7 @@
-// During a stroke the layers below the painted group are composited once and
-// reused each frame, and the painted layer is redrawn only where the stroke
-// changed: the picture on screen must equal the full composite.
+// During a stroke each frame redraws only the part of the view the stroke
+// changed, through every layer above and below the painted one: the picture
+// on screen must equal the full composite, whatever the blend modes above
+// and the clipping groups around the painted layer.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
 import {
@@ -33,52 +34,83 @@ async function layeredDoc(page, at) {
   assert.deepEqual(layers, specs.map(([, blend, opacity, clip]) => [blend, opacity / 100, clip]));
 }
 
-// The view canvas and the flattened picture (which bypasses the cache) as byte lists.
-function viewAndFull(page) {
+// The largest difference between the view canvas and a fresh full
+// composite, which redraws the painted layer in full.
+function viewAgainstFull(page) {
   return page.evaluate(() => {
     const v = document.getElementById('view');
     const a = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
-    const w = __ombrel.state.work;
-    const cached = !!(w.below && w.below.sig && w.below.sig.preview === __ombrel.state.state.livePreview);
-    const partial = w.scratchAFor === __ombrel.state.state.livePreview;
-    w.scratchAFor = null; // the reference redraws the painted layer in full
+    __ombrel.state.work.scratchAFor = null;
     const f = __ombrel.render.flatten();
     const b = f.getContext('2d').getImageData(0, 0, f.width, f.height).data;
     let diff = 0;
     for (let i = 0; i < a.length; i++) diff = Math.max(diff, Math.abs(a[i] - b[i]));
-    return { diff, cached, partial };
+    return diff;
   });
 }
 
-s.test('frames during a stroke reuse the layers below and show the same pixels as the full composite', async (page) => {
+// Marks the view's top right pixel, far from the strokes, which only a
+// whole frame draws again; `markKept` says whether it is still there and
+// puts the pixel back.
+function markCorner(page) {
+  return page.evaluate(() => {
+    const v = document.getElementById('view');
+    const ctx = v.getContext('2d');
+    globalThis.cornerBefore = ctx.getImageData(v.width - 1, 0, 1, 1);
+    ctx.putImageData(new ImageData(new Uint8ClampedArray([1, 2, 3, 255]), 1, 1), v.width - 1, 0);
+  });
+}
+
+function markKept(page) {
+  return page.evaluate(() => {
+    const v = document.getElementById('view');
+    const ctx = v.getContext('2d');
+    const d = ctx.getImageData(v.width - 1, 0, 1, 1).data;
+    ctx.putImageData(globalThis.cornerBefore, v.width - 1, 0);
+    return d[0] === 1 && d[1] === 2 && d[2] === 3 && d[3] === 255;
+  });
+}
+
+s.test('frames during a stroke redraw only what it changed and show the same pixels as the full composite', async (page) => {
   const at = await studio(page, 240, 160);
   await layeredDoc(page, at);
-  for (const [active, below] of [[3, 0.3], [4, 0.5]]) {
+  // the base under a clipping group with a screen layer, the clipped layer
+  // itself, a normal layer under an overlay one, and the top layer
+  for (const [active, below] of [[1, 0.4], [2, 0.6], [3, 0.3], [4, 0.5]]) {
     await chooseLayer(page, active);
     await chooseTool(page, 'brush');
     await chooseSize(page, 16);
     await setField(page, '#opacitySlider', 60);
     await page.mouse.move(at.x + 20, at.y + 20);
+    await nextFrames(page, 2);
+    assert.equal(await viewAgainstFull(page), 0, 'the view shows the full composite before the stroke');
+    await markCorner(page);
+    const depth = await readState(page, (o) => o.state.hist.undo.length);
     await page.mouse.down();
     await page.mouse.move(at.x + 200, at.y + 120, { steps: 8 });
     await nextFrames(page, 2);
-    let r = await viewAndFull(page);
-    assert.equal(r.cached, true, `the layers below layer ${active} are cached`);
-    assert.equal(r.partial, true, 'frames redraw only the changed part of the painted layer');
-    assert.equal(r.diff, 0, `same pixels with layer ${active} painted`);
+    assert.equal(await markKept(page), true, `frames of a stroke on layer ${active} redraw only its part of the view`);
+    assert.equal(await viewAgainstFull(page), 0, `same pixels with layer ${active} painted`);
     // A change below during the stroke is picked up at the next frame. The
     // pointer is held by the press, so no control can make it: the handle does.
     await page.evaluate((below) => {
-      __ombrel.state.state.doc.layers[1].opacity = below;
+      __ombrel.state.state.doc.layers[0].opacity = below;
       __ombrel.render.requestRender();
     }, below);
     await page.mouse.move(at.x + 210, at.y + 130, { steps: 2 });
     await nextFrames(page, 2);
-    r = await viewAndFull(page);
-    assert.equal(r.diff, 0, 'a change below shows at once');
+    assert.equal(await viewAgainstFull(page), 0, 'a change below shows at once');
+    await page.mouse.move(at.x + 60, at.y + 140, { steps: 4 });
     await page.mouse.up();
     await nextFrames(page, 2);
-    r = await viewAndFull(page);
-    assert.equal(r.diff, 0, 'after the commit');
+    assert.equal(await viewAgainstFull(page), 0, 'after the commit');
+    assert.equal(await readState(page, (o) => o.state.hist.undo.length), depth + 1, 'the stroke is one history entry');
+    // undo and redo of the stroke give back the same pixels as the composite
+    await page.evaluate(() => __ombrel.history.undo());
+    await nextFrames(page, 2);
+    assert.equal(await viewAgainstFull(page), 0, 'after undo');
+    await page.evaluate(() => __ombrel.history.redo());
+    await nextFrames(page, 2);
+    assert.equal(await viewAgainstFull(page), 0, 'after redo');
   }
 });

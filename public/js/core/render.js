@@ -69,6 +69,16 @@ function clampBox(b, doc) {
   return w > 0 && h > 0 ? { x, y, w, h } : null;
 }
 
+// What a preview changed that a composite off the view (a flattened copy)
+// took in: the next frame of the view still has to show it.
+let unshown = null;
+
+function takePreviewDirty(lp) {
+  const box = lp.dirty();
+  unshown = unionBox(unshown, box);
+  return box;
+}
+
 // The canvas to composite for a layer: its own canvas, or scratchA holding
 // the layer with the live preview drawn over it. In a frame that redraws
 // only `region`, scratchA is brought up to date inside it alone.
@@ -92,9 +102,9 @@ export function layerSource(layer, region = null) {
     // clip of its own together with the preview's selection clip would cover
     // the selection's soft edge differently from the full composite.
     const partial = lp.dirty && whole;
-    box = partial ? clampBox(lp.dirty(), doc) : null;
+    box = partial ? clampBox(takePreviewDirty(lp), doc) : null;
     if (partial && !box) return scratchA;
-    if (!box && lp.dirty) lp.dirty();
+    if (!box && lp.dirty) takePreviewDirty(lp);
   }
   if (box) {
     ctx.clearRect(box.x, box.y, box.w, box.h);
@@ -141,35 +151,50 @@ export function compositeTo(ctx, { display = false } = {}) {
 function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratch = null, region = null) {
   const w = doc.width;
   const h = doc.height;
-  // Only the region's pixels are read and written: part of each canvas, not
-  // the whole canvas under a clip.
   const r = region || { x: 0, y: 0, w, h };
-  const put = (target, image) => target.drawImage(image, r.x, r.y, r.w, r.h, r.x, r.y, r.w, r.h);
-  for (const step of steps) {
-    const layer = layers[step.index];
-    if (step.clipTo === null) {
+  // A region is drawn with the very draws of a full composite under a clip
+  // of the region: a draw of part of a canvas blends a level or so apart
+  // from a draw of all of it (normal layers below full opacity), and a frame
+  // must show what a full composite shows. The clip keeps the work to the region.
+  const put = (target, image) => target.drawImage(image, 0, 0, w, h, 0, 0, w, h);
+  const within = (target) => {
+    target.save();
+    if (!region) return;
+    target.beginPath();
+    target.rect(r.x, r.y, r.w, r.h);
+    target.clip();
+  };
+  within(ctx);
+  try {
+    for (const step of steps) {
+      const layer = layers[step.index];
+      if (step.clipTo === null) {
+        ctx.globalAlpha = step.alpha;
+        setOp(ctx, step.blend);
+        put(ctx, src(layer, region));
+        continue;
+      }
+      // A clipping layer shows only where its base's stored pixels are.
+      let clip = scratch;
+      if (!clip) {
+        clip = ensureWork().scratchB;
+        fitCanvas(clip, w, h);
+      }
+      const s = clip.getContext('2d');
+      s.globalAlpha = 1;
+      s.globalCompositeOperation = 'source-over';
+      within(s);
+      s.clearRect(r.x, r.y, r.w, r.h);
+      put(s, src(layer, region));
+      s.globalCompositeOperation = 'destination-in';
+      put(s, base(layers[step.clipTo]));
+      s.restore();
       ctx.globalAlpha = step.alpha;
       setOp(ctx, step.blend);
-      put(ctx, src(layer, region));
-      continue;
+      put(ctx, clip);
     }
-    // A clipping layer shows only where its base's stored pixels are.
-    let clip = scratch;
-    if (!clip) {
-      clip = ensureWork().scratchB;
-      fitCanvas(clip, w, h);
-    }
-    const s = clip.getContext('2d');
-    s.globalAlpha = 1;
-    s.globalCompositeOperation = 'source-over';
-    s.clearRect(r.x, r.y, r.w, r.h);
-    put(s, src(layer, region));
-    s.globalCompositeOperation = 'destination-in';
-    put(s, base(layers[step.clipTo]));
-    s.globalCompositeOperation = 'source-over';
-    ctx.globalAlpha = step.alpha;
-    setOp(ctx, step.blend);
-    put(ctx, clip);
+  } finally {
+    ctx.restore();
   }
 }
 
@@ -218,6 +243,7 @@ export function render() {
   const { view } = ensureWork();
   if (!view) return;
   compositeTo(view.getContext('2d'), { display: true });
+  unshown = null;
   shownNow(displayPlan(state.doc));
   state.renderCount += 1;
   emit('screen');
@@ -268,21 +294,32 @@ function unionBox(a, b) {
 const wanted = { whole: false, region: null, preview: false };
 
 // The part of the view a frame must redraw, or null for all of it. Only
-// a region is redrawn when the view holds a whole frame of this document,
-// no stroke's live preview lasts (its frames came out a level or two off
-// the full composite along the stroke's rim) and everything asked for
-// names its region (a pixel edit commits inside its box).
-function frameRegion() {
+// a region is redrawn when the view holds a whole frame of this document
+// and (a) everything asked for names its region (a pixel edit commits
+// inside its box), or (b) a stroke's live preview goes on (or begins) over
+// the steps and history the view shows, when only its fresh part changed.
+// Each step of a region frame draws the same pixels as in a whole one, so
+// the two agree exactly.
+function frameRegion(plan) {
   const shown = work.shown;
   const doc = state.doc;
   const lp = state.livePreview;
   if (!shown || shown.doc !== doc || shown.size !== `${doc.width}x${doc.height}`) return null;
-  if (lp || wanted.whole) return null;
-  // Leaving a preview whose extent nobody knows needs all.
-  if (shown.preview && !shown.preview.dirty) return null;
-  const region = wanted.region;
+  // A preview without a fresh area, or another preview than the view shows,
+  // needs all; so does leaving a preview whose extent nobody knows.
+  if (lp && (!lp.dirty || (shown.preview !== lp && shown.preview !== null))) return null;
+  if (shown.preview && shown.preview !== lp && !shown.preview.dirty) return null;
+  let region = wanted.region;
   // A preview that ended without naming what it left behind needs all.
-  if (wanted.preview && !region) return null;
+  if (wanted.preview && !lp && !region) return null;
+  if (wanted.whole || (lp && shown.preview !== lp)) {
+    const now = frameMark(plan);
+    const unchanged = lp && now.steps === shown.steps && now.top === shown.top && now.depth === shown.depth;
+    if (!unchanged) return null;
+  }
+  if (lp) region = unionBox(region, lp.dirty());
+  region = unionBox(region, unshown);
+  unshown = null;
   return region || { x: 0, y: 0, w: 0, h: 0 };
 }
 
@@ -295,7 +332,7 @@ function renderFrame() {
     return;
   }
   const plan = displayPlan(doc);
-  const region = frameRegion();
+  const region = frameRegion(plan);
   Object.assign(wanted, { whole: false, region: null, preview: false });
   if (!region) {
     render();
@@ -313,7 +350,7 @@ function renderFrame() {
   }
   shownNow(plan);
   state.renderCount += 1;
-  emit('screen');
+  emit('screen', { region: box || { x: 0, y: 0, w: 0, h: 0 } });
 }
 
 // Asks for one on-screen render at the next display frame; further calls

@@ -34,7 +34,8 @@ export const SIGNALS = Object.freeze({
   // a new assistant conversation starts.
   studio: 'a document entered the studio',
   // core/view.js (the view moved) and core/render.js (the picture was
-  // composited again). No payload. paint/overlay.js redraws, ui/navigator.js
+  // composited again). Payload: {region} (document pixels) for a frame that
+  // redrew only that region, else none. paint/overlay.js redraws, ui/navigator.js
   // refreshes, paint/transform.js shows a free transform whose preview was
   // taken off; paint/ and ui/ modules call drawOverlay directly instead.
   screen: 'what the viewport shows changed',

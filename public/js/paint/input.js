@@ -5,7 +5,7 @@
 // window a mouse event may be a tablet's pen that the host read
 // (native-pen.js); its eraser end erases for the stroke it makes.
 import { state, prefs, paint, input } from '../state.js';
-import { drawOverlay } from './overlay.js';
+import { drawOverlay, pointerOverlay } from './overlay.js';
 import { setCursor } from './viewport-cursor.js';
 import { screenToDoc, vpPoint, startPan, movePan, endPan, startGesture, moveGesture, endGesture } from '../core/view.js';
 import { requestRender } from '../core/render.js';
@@ -110,7 +110,8 @@ function endPress(e) {
   const press = dropPress();
   const tool = currentTool();
   if (press && tool && tool.up) tool.up(press, p, e);
-  drawOverlay();
+  if (press) pointerOverlay(true);
+  else drawOverlay();
   giveToolBack();
 }
 
@@ -252,7 +253,7 @@ export function onPointerMove(ev) {
   } else if (tool && tool.hover) {
     tool.hover(evPoint(e), e);
   }
-  drawOverlay();
+  pointerOverlay();
 }
 
 // Pointer up on the viewport.

@@ -2,8 +2,9 @@
 // press with its live preview through the layer write rule, and the release
 // that lays the whole stroke canvas down once at the tool's opacity.
 import { state, work, paint, prefs } from '../state.js';
-import { active } from '../core/document.js';
-import { pxOp } from '../core/history.js';
+import { active, cv } from '../core/document.js';
+import { tileRecorder } from '../core/history.js';
+import { emit } from '../core/signals.js';
 import { requestRender, compositeOpFor } from '../core/render.js';
 import { needEditable } from './tools/editable.js';
 import { addMainToRecent } from './tools/paint-into.js';
@@ -68,14 +69,24 @@ export function startLayerStroke(kind, p) {
     size: ts().size,
     ctx: strokeCtx(),
   });
+  // The layer's tiles under the stroke are kept as each frame shows a fresh
+  // part, so the release only reads what the stroke laid down.
+  st.rec = tileRecorder(layer);
   state.livePreview = {
     id: layer.id,
     draw: (ctx, box) => layStroke(ctx, st, ts().opacity, box),
     // the area changed since the last frame, so a frame redraws only that part of the layer
-    dirty: () => takeDirty(st),
+    dirty: () => freshBox(st),
   };
   requestRender();
   return st;
+}
+
+// The stroke's area changed since the last call, its layer tiles recorded.
+function freshBox(st) {
+  const box = takeDirty(st);
+  if (box) st.rec.touch(box);
+  return box;
 }
 
 // A move of a layer stroke.
@@ -91,12 +102,29 @@ export function endLayerStroke(st) {
   // very same pixels, so only what changed since then is redrawn.
   const lp = state.livePreview;
   const shownPreview = lp && lp.id === st.layer.id;
-  const fresh = shownPreview ? takeDirty(st) : undefined;
+  const fresh = freshBox(st);
   if (shownPreview) state.livePreview = null;
   const box = strokeBox(st);
   const opacity = ts().opacity;
-  // layStroke keeps to the box itself, so the commit clips exactly as the preview did
-  if (box) pxOp(st.layer, (ctx) => layStroke(ctx, st, opacity), box, { clip: false, fresh });
+  if (box) {
+    // Every pixel the stroke can change lies in a fresh area recorded so far.
+    if (!shownPreview) st.rec.touch(box);
+    const ctx = cv(st.layer).getContext('2d');
+    try {
+      // layStroke keeps to the box itself, so the commit clips exactly as the preview did
+      layStroke(ctx, st, opacity);
+    } catch (err) {
+      st.rec.putBack();
+      throw err;
+    }
+    st.rec.push();
+    emit('pixels');
+    // The screen shows the preview up to its last frame: only the rest is
+    // new, unless layers clipped to this one now show through the stroke.
+    const layers = state.doc.layers;
+    const clipBase = !!layers[layers.indexOf(st.layer) + 1]?.clip;
+    requestRender(shownPreview && !clipBase ? fresh || { x: 0, y: 0, w: 0, h: 0 } : box);
+  }
   stopHold(st);
   const ctx = strokeCtx();
   ctx.clearRect(0, 0, work.strokeCanvas.width, work.strokeCanvas.height);

@@ -173,18 +173,48 @@ function drawCursor(ctx) {
   ctx.stroke();
 }
 
-// Redraws the whole overlay.
-export function drawOverlay() {
+// The device-pixel box the brush cursor covers now, or null when none is drawn.
+function cursorBox(dpr) {
+  const p = input.lastScreen;
+  if (!p || input.spaceDown || !CURSOR_TOOLS.has(state.tool) || !state.doc) return null;
+  const r = cursorRadius(ts().size, view.scale) + 3;
+  const x = Math.floor((p.x - r) * dpr), y = Math.floor((p.y - r) * dpr);
+  return { x, y, w: Math.ceil((p.x + r) * dpr) - x, h: Math.ceil((p.y + r) * dpr) - y };
+}
+
+function unionBox(a, b) {
+  if (!a) return b;
+  if (!b) return a;
+  const x = Math.min(a.x, b.x), y = Math.min(a.y, b.y);
+  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+}
+
+// Draws everything the overlay shows, inside `clip` (device pixels) when given.
+function paintOverlay(clip) {
   const c = canvasEl();
   if (!c) return;
   const ctx = c.getContext('2d');
+  ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   ctx.globalCompositeOperation = 'source-over';
-  ctx.clearRect(0, 0, c.width, c.height);
-  const doc = state.doc;
-  if (!doc) return;
+  // Only the cleared box counts as changed in some engines, whatever the clip.
+  if (clip) {
+    ctx.beginPath();
+    ctx.rect(clip.x, clip.y, clip.w, clip.h);
+    ctx.clip();
+    ctx.clearRect(clip.x, clip.y, clip.w, clip.h);
+  } else {
+    ctx.clearRect(0, 0, c.width, c.height);
+  }
   const dpr = globalThis.devicePixelRatio || 1;
+  overlay.cursorBox = cursorBox(dpr);
+  const doc = state.doc;
+  if (doc) paintScene(ctx, doc, dpr);
+  ctx.restore();
+}
+
+function paintScene(ctx, doc, dpr) {
   const m = viewMatrix(view);
   ctx.setTransform(dpr * m.a, dpr * m.b, dpr * m.c, dpr * m.d, dpr * m.e, dpr * m.f);
   const px = 1 / view.scale;
@@ -217,6 +247,38 @@ export function drawOverlay() {
   drawCursor(ctx);
 }
 
+// Redraws the whole overlay.
+export function drawOverlay() {
+  paintOverlay(null);
+}
+
+// Presses that draw nothing on the overlay but the cursor.
+const CURSOR_ONLY_PRESS = new Set(['brush', 'eraser', 'smudge', 'dot']);
+
+// After a pointer moved or a press ended: when only the brush cursor can
+// have changed (hovering with a cursor tool, or its own press), redraws just
+// where the cursor was and is. Some engines repaint the whole viewport,
+// picture included, for a whole overlay redraw, which cost a stroke most
+// of its frames; anything else redraws all.
+// `ended` says that a press of the current tool has just ended.
+export function pointerOverlay(ended = false) {
+  const pressed = ended || (state.busyStroke && !!state.toolState);
+  const cursorOnly = pressed ? CURSOR_ONLY_PRESS.has(state.tool) : !state.busyStroke && CURSOR_TOOLS.has(state.tool);
+  if (!cursorOnly) {
+    drawOverlay();
+    return;
+  }
+  const box = unionBox(overlay.cursorBox, cursorBox(globalThis.devicePixelRatio || 1));
+  if (box) paintOverlay(box);
+}
+
+// Redraws after a frame of the picture: a frame that redrew only a region
+// of the document changed nothing the overlay shows but a select-pen stroke.
+function afterFrame(frame) {
+  if (frame && frame.region && !(state.busyStroke && (state.tool === 'selpen' || state.tool === 'selerase'))) return;
+  drawOverlay();
+}
+
 // Sizes the overlay to the viewport at device-pixel resolution and redraws it.
 export function resizeOverlay() {
   const c = canvasEl();
@@ -241,7 +303,7 @@ export function antsTick() {
 // Connects the overlay to the page: the signals that change what it shows,
 // window and viewport resizes, and the ants timer.
 export function startOverlay() {
-  on('screen', drawOverlay);
+  on('screen', afterFrame);
   on('selection', drawOverlay);
   on('viewport', resizeOverlay);
   globalThis.addEventListener?.('resize', resizeOverlay);

@@ -30,7 +30,9 @@ export function initWorkflow() {
   initSettings();
   initLeaveDialog();
   on('studio', showStudio);
-  on('save-state', (text) => { const el = $('saveState'); if (el) el.textContent = text; });
+  // Setting even the same text lays the tab out again, which some engines
+  // pay for with a repaint of the whole picture below it.
+  on('save-state', (text) => { const el = $('saveState'); if (el && el.textContent !== text) el.textContent = text; });
   on('project-opened', addRecentFile);
   startAutosaveAndGuard();
 }

@@ -423,6 +423,12 @@ class GtkShell final : public WindowShell {
     g_object_set(settings, "javascript-can-access-clipboard", TRUE, "javascript-can-open-windows-automatically",
                  TRUE, "enable-fullscreen", TRUE, nullptr);
     if (!has_gpu_render_node()) webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+    // The canvas that shows the document is as large as the document: in
+    // compositing mode every change of it went through a whole-canvas
+    // upload that cost 300 to 500 ms a frame at A4 (a frame of a stroke
+    // took 16 ms without it). OMBREL_WEBVIEW_COMPOSITING=1 keeps the mode.
+    if (!env_on("OMBREL_WEBVIEW_COMPOSITING"))
+      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // Test runs read the page's console on standard output.
     if (env_on("OMBREL_WEBVIEW_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
