@@ -4,7 +4,9 @@
 // one (page time of script and compositing, flushed: performance.now around
 // each operation until its pixels are readable):
 //  - a pen stroke of 30 frames on the top layer and on layer 1 (all the
-//    other layers above it), the undo of that stroke;
+//    other layers above it), drawn by the page's own display frames (the
+//    events, each frame's render and the release: the page's busy time),
+//    the undo of that stroke;
 //  - a bucket click, a smudge of 20 stamps at size 40, a move drag of 10
 //    steps, merge down, a save (every layer encoded), an autosave with one
 //    changed layer with its upload to the host and the longest the page's
@@ -73,7 +75,38 @@ function runDoc(page, size) {
     const flush = () => o.state.work.view.getContext('2d').getImageData(0, 0, 1, 1);
     const settle = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     const time = async (fn) => { await settle(); const t0 = performance.now(); await fn(); flush(); return performance.now() - t0; };
-    // a drag in document pixels from a to b in `frames` frames of `per` events each
+    // A drag in document pixels from a to b in `frames` display frames of
+    // `per` events each, drawn by the page's own frames as a pen's would be.
+    // Resolves to the page's busy time: the events, each frame's render (the
+    // time between a frame callback queued before the moves and one queued
+    // after them) and the release until its pixels are readable.
+    const nextFrame = () => new Promise((r) => requestAnimationFrame(r));
+    const penFrames = async (a, b, frames, per) => {
+      await settle();
+      let busy = 0;
+      let t = performance.now();
+      vp.dispatchEvent(ev('pointerdown', a));
+      busy += performance.now() - t;
+      for (let f = 1; f <= frames; f++) {
+        let start = 0;
+        requestAnimationFrame(() => { start = performance.now(); });
+        t = performance.now();
+        for (let k = 1; k <= per; k++) {
+          const u = ((f - 1) * per + k) / (frames * per);
+          vp.dispatchEvent(ev('pointermove', { x: a.x + (b.x - a.x) * u, y: a.y + (b.y - a.y) * u }));
+        }
+        busy += performance.now() - t;
+        await nextFrame();
+        flush();
+        busy += performance.now() - start;
+      }
+      t = performance.now();
+      vp.dispatchEvent(ev('pointerup', b));
+      await nextFrame();
+      flush();
+      return busy + performance.now() - t;
+    };
+    // a drag in document pixels from a to b in `frames` frames of `per` events each, each frame a full render
     const dragFrames = (a, b, frames, per) => {
       vp.dispatchEvent(ev('pointerdown', a));
       for (let f = 1; f <= frames; f++) {
@@ -93,10 +126,10 @@ function runDoc(page, size) {
     state.tool = 'brush';
     o.state.paint.brush = { ...o.state.paint.brushes.find((x) => x.id === 'pen'), size: 40 };
     doc.active = layers - 1;
-    out['stroke on the top layer, 30 frames'] = await time(() => dragFrames(a, b, 30, 4));
+    out['stroke on the top layer, 30 frames'] = await penFrames(a, b, 30, 4);
     doc.active = 0;
     o.render.render();
-    out['the same stroke on layer 1'] = await time(() => dragFrames(a, b, 30, 4));
+    out['the same stroke on layer 1'] = await penFrames(a, b, 30, 4);
     out['undo of that stroke'] = await time(() => { o.history.undo(); o.render.render(); });
     doc.active = 1;
     state.tool = 'fill';
