@@ -1,7 +1,8 @@
 // Filters through the Filter menu and the form dialog, as the artist uses
 // them: the live preview, one undo step per application, the selection
 // keeping what lies outside it, Repeat on another layer, the dialog's start
-// values, Escape after an earlier OK, and the generators.
+// values, Escape after an earlier OK, and the generators, whose previews of a
+// part of a big layer show the marks the whole filter makes there.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
 import {
@@ -227,4 +228,56 @@ s.test('on a big layer the preview works on what the view shows, and OK computes
   await previewShown(page, 'Mosaic (pixelate)');
   assert.equal(await layerDigest(page, { shown: true }), mosaic);
   await page.click('#fdCancel');
+});
+
+s.test('zoomed in on a big layer, a generator previews over the visible part the marks OK would make there', async (page) => {
+  await newDoc(page, { width: 1300, height: 1200, bg: '#ffffff' });
+  await page.keyboard.press('Control+1');
+  await page.waitForFunction(() => document.getElementById('stZoom').textContent.startsWith('100'));
+  const generators = [
+    // [dialog title, filter id, changed fields, share of channel values allowed to differ]
+    // (grains and squares on whole pixels come out exactly; the engine smooths
+    // the edges of slanted shapes a little differently when it draws fewer)
+    ['Sand (dots in the main colour)', 'sand', {}, 0],
+    ['Pattern', 'pattern', { type: 'checks' }, 0],
+    ['Clouds (main → second colour)', 'cloud', {}, 0.0005],
+    ['Focus Lines (towards the snap centre)', 'focusLines', {}, 0.02],
+  ];
+  for (const [title, id, changed, share] of generators) {
+    await menuPath(page, 'Filter', `${title}…`);
+    await previewShown(page, title);
+    for (const [field, value] of Object.entries(changed)) {
+      const old = await page.evaluateHandle(() => window.__ombrel.state.state.livePreview);
+      await setField(page, `#f_${field}`, value);
+      await page.waitForFunction((old) => window.__ombrel.state.state.livePreview !== old, old);
+    }
+    // the preview worked on a part only, and shows there what the whole filter computes
+    const r = await page.evaluate(async ({ id, changed }) => {
+      const o = window.__ombrel;
+      const { FILTERS } = await import('./js/features/filters/run.js');
+      const { defaultValues } = await import('./js/features/filters/table.js');
+      const { planNow, focusCenter } = await import('./js/ui/filter-dialog.js');
+      const { copyCanvas } = await import('./js/core/canvas.js');
+      const { state } = o.state;
+      const layer = o.documentOps.active();
+      const c = o.documentOps.cv(layer);
+      const v = { ...defaultValues(id), ...changed };
+      const plan = planNow(FILTERS[id], v, c.width, c.height);
+      const env = { color: state.color, bgColor: state.bgColor, center: focusCenter() };
+      const full = FILTERS[id].run(copyCanvas(c), v, env);
+      const { x, y, w, h } = plan.inner;
+      const part = (cv) => cv.getContext('2d').getImageData(x + 2, y + 2, w - 4, h - 4).data;
+      const shown = part(o.render.layerSource(layer));
+      const want = part(full);
+      const before = part(c);
+      let off = 0;
+      for (let i = 0; i < want.length; i++) if (Math.abs(shown[i] - want[i]) > 2) off++;
+      return { whole: plan.whole, scale: plan.scale, w, h, off, changed: want.some((b, i) => b !== before[i]) };
+    }, { id, changed });
+    assert.ok(!r.whole && r.scale === 1 && r.w < 1300, `${id}: ${JSON.stringify(r)}`);
+    assert.ok(r.changed, `${id} marks the visible part`);
+    assert.ok(r.off <= r.w * r.h * 4 * share, `${id}: ${JSON.stringify(r)}`);
+    await page.click('#fdCancel');
+    await page.waitForFunction(() => !document.getElementById('formDialog').open && !window.__ombrel.state.state.livePreview);
+  }
 });
