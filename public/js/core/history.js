@@ -336,6 +336,16 @@ export function tilesOp(layer, tiles, fn) {
   return e;
 }
 
+// The pixels of a box of a layer as ImageData: taken from `pixels` (the
+// layer's whole RGBA bytes, read by the caller just before and unchanged
+// since) when given, else read from the canvas.
+function boxPixels(ctx, r, pixels) {
+  const { width, height } = ctx.canvas;
+  if (!pixels || pixels.length !== width * height * 4) return ctx.getImageData(r.x, r.y, r.w, r.h);
+  const data = r.x === 0 && r.y === 0 && r.w === width && r.h === height ? pixels : extractBlock(pixels, width, r.x, r.y, r.w, r.h);
+  return new ImageData(data, r.w, r.h);
+}
+
 // Runs fn with the drawing context of a layer's canvas and records one pixel
 // entry of the tiles it changed. `rect` (document pixels) is an optional
 // promise that fn draws only inside it: the context is clipped to it and only
@@ -343,14 +353,16 @@ export function tilesOp(layer, tiles, fn) {
 // pixels directly must pass no rect or stay inside). With `clip` false the
 // caller keeps to the rect itself: a clip of its own together with a
 // selection clip covers the selection's soft edge differently from the same
-// drawing under the selection clip alone (a stroke's live preview). If fn
-// throws, the layer gets its pixels back and nothing is recorded.
-export function pxOp(layer, fn, rect = null, { clip = true, fresh } = {}) {
+// drawing under the selection clip alone (a stroke's live preview).
+// `pixels` spares reading the layer again when the caller has just read all
+// of it (see boxPixels). If fn throws, the layer gets its pixels back and
+// nothing is recorded.
+export function pxOp(layer, fn, rect = null, { clip = true, fresh, pixels = null } = {}) {
   const c = cv(layer);
   if (!state.doc || !c) return null;
   const ctx = ctxOf(c);
   const r = rect ? clipRect(rect, c.width, c.height) : { x: 0, y: 0, w: c.width, h: c.height };
-  const before = r ? ctx.getImageData(r.x, r.y, r.w, r.h) : null;
+  const before = r ? boxPixels(ctx, r, pixels) : null;
   ctx.save();
   try {
     if (rect && clip) {

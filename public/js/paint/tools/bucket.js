@@ -3,10 +3,15 @@
 import { state, opt } from '../../state.js';
 import { active, cv } from '../../core/document.js';
 import { flatten } from '../../core/render.js';
-import { floodMask } from '../flood-fill.js';
+import { floodMask, floodMaskData } from '../flood-fill.js';
 import { growMask, maskPainter } from '../masks.js';
 import { needEditable } from './editable.js';
 import { commitPaint, addMainToRecent } from './paint-into.js';
+
+// The RGBA bytes of a whole canvas.
+function canvasPixels(c) {
+  return c.getContext('2d', { willReadFrequently: true }).getImageData(0, 0, c.width, c.height).data;
+}
 
 // The bucket's action at document point p: one pixel entry, clipped to the selection.
 export function floodFill(p) {
@@ -14,15 +19,18 @@ export function floodFill(p) {
   const doc = state.doc;
   const x0 = Math.floor(p.x), y0 = Math.floor(p.y);
   if (x0 < 0 || y0 < 0 || x0 >= doc.width || y0 >= doc.height) return;
-  const source = opt.fillAll ? flatten() : cv(active());
-  let mask = floodMask(source, x0, y0, opt.fillTol);
+  // the layer's own pixels, read once: for the fill and for its history entry
+  const layerPixels = opt.fillAll ? null : canvasPixels(cv(active()));
+  let mask = layerPixels
+    ? floodMaskData(layerPixels, doc.width, doc.height, x0, y0, opt.fillTol)
+    : floodMask(flatten(), x0, y0, opt.fillTol);
   if (opt.fillExpand > 0) mask = growMask(mask, doc.width, doc.height, opt.fillExpand);
   // Drawn straight into the layer with hard edges; only the area's box can change, so history
   // compares only that.
   const fill = maskPainter(mask, doc.width, doc.height, state.color);
   if (!fill) return;
   addMainToRecent();
-  commitPaint(fill.draw, fill.box);
+  commitPaint(fill.draw, fill.box, layerPixels);
 }
 
 export const bucketTool = {

@@ -24,12 +24,13 @@ export function paintInto(ctx, layer, opacity, draw) {
 }
 
 // Records one pixel entry on the active layer that runs draw(ctx) as paintInto does, at the
-// current tool's opacity; `box` (document pixels) optionally bounds what draw may change.
-export function commitPaint(draw, box = null) {
+// current tool's opacity; `box` (document pixels) optionally bounds what draw may change;
+// `pixels`, the layer's whole RGBA bytes when just read, spares reading them again.
+export function commitPaint(draw, box = null, pixels = null) {
   const layer = active();
   if (!layer || !cv(layer)) return null;
   const opacity = ts().opacity;
-  return pxOp(layer, (ctx) => paintInto(ctx, layer, opacity, draw), box);
+  return pxOp(layer, (ctx) => paintInto(ctx, layer, opacity, draw), box, { pixels });
 }
 
 // Shows draw(ctx) as the live preview of the active layer.
