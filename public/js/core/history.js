@@ -426,12 +426,13 @@ export function tileRecorder(layer) {
 
 // Records one pixel entry for a layer changed directly since `before` (a
 // whole copy of its canvas taken then), comparing only inside `rect`, which
-// must hold every changed pixel; null compares the whole layer.
-export function pushChanged(layer, before, rect = null) {
+// must hold every changed pixel; null compares the whole layer. `pixels`,
+// the whole RGBA bytes of `before` when already read, spares reading them.
+export function pushChanged(layer, before, rect = null, pixels = null) {
   const c = cv(layer);
   const r = rect ? clipRect(rect, c.width, c.height) : { x: 0, y: 0, w: c.width, h: c.height };
   const tiles = r
-    ? diffTiles(ctxOf(before).getImageData(r.x, r.y, r.w, r.h).data, ctxOf(c).getImageData(r.x, r.y, r.w, r.h).data, r.w, r.h, r)
+    ? diffTiles(boxPixels(ctxOf(before), r, pixels).data, ctxOf(c).getImageData(r.x, r.y, r.w, r.h).data, r.w, r.h, r)
     : [];
   return pushHist({ t: 'px', id: layer.id, bw: c.width, bh: c.height, aw: c.width, ah: c.height, tiles, whole: null });
 }

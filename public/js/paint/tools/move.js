@@ -8,6 +8,7 @@ import { active, cv } from '../../core/document.js';
 import { pushChanged, pxOp } from '../../core/history.js';
 import { requestRender } from '../../core/render.js';
 import { bumpCanvas } from '../../core/layer-png.js';
+import { occupiedTiles, tilesBounds } from '../../core/tiles.js';
 import { movedSel, restoreSel } from '../selection.js';
 import { needEditable } from './editable.js';
 
@@ -45,6 +46,18 @@ export function movedBounds(st) {
   if (!s || !(s.w > 0 && s.h > 0)) return null;
   const x0 = Math.min(s.x, s.x + st.dx) - 2, y0 = Math.min(s.y, s.y + st.dy) - 2;
   const x1 = Math.max(s.x, s.x + st.dx) + s.w + 2, y1 = Math.max(s.y, s.y + st.dy) + s.h + 2;
+  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
+}
+
+// The area a drag of the whole layer changed: the box of its paint where it
+// was and where it went (beyond both the layer is transparent before and
+// after); an empty box for a layer with no paint. `pixels` are the layer's
+// RGBA bytes at the press.
+export function layerMoveBounds(pixels, w, h, dx, dy) {
+  const b = tilesBounds(occupiedTiles(pixels, w, h));
+  if (!b) return { x: 0, y: 0, w: 0, h: 0 };
+  const x0 = Math.min(b.x, b.x + dx), y0 = Math.min(b.y, b.y + dy);
+  const x1 = Math.max(b.x, b.x + dx) + b.w, y1 = Math.max(b.y, b.y + dy) + b.h;
   return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
 }
 
@@ -101,7 +114,13 @@ export const moveTool = {
       putBackAsPressed(st);
       return;
     }
-    pushChanged(st.layer, st.before, movedBounds(st));
+    if (st.sel0) {
+      pushChanged(st.layer, st.before, movedBounds(st));
+    } else {
+      const { width: w, height: h } = st.before;
+      const pixels = st.before.getContext('2d').getImageData(0, 0, w, h).data;
+      pushChanged(st.layer, st.before, layerMoveBounds(pixels, w, h, st.dx, st.dy), pixels);
+    }
     emit('pixels');
     requestRender();
   },
