@@ -126,6 +126,7 @@ function runDoc(page, size) {
     state.tool = 'brush';
     o.state.paint.brush = { ...o.state.paint.brushes.find((x) => x.id === 'pen'), size: 40 };
     doc.active = layers - 1;
+    o.render.render(); // the view shows the document before the stroke, as it would
     out['stroke on the top layer, 30 frames'] = await penFrames(a, b, 30, 4);
     doc.active = 0;
     o.render.render();

@@ -152,11 +152,19 @@ function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratc
   const w = doc.width;
   const h = doc.height;
   const r = region || { x: 0, y: 0, w, h };
-  // A region is drawn with the very draws of a full composite under a clip
-  // of the region: a draw of part of a canvas blends a level or so apart
-  // from a draw of all of it (normal layers below full opacity), and a frame
-  // must show what a full composite shows. The clip keeps the work to the region.
-  const put = (target, image) => target.drawImage(image, 0, 0, w, h, 0, 0, w, h);
+  // A draw of part of a canvas blends a level or so apart from a draw of all
+  // of it (normal layers below full opacity), and a frame of a region must
+  // show what a full composite shows: the target gets only draws of parts,
+  // a full composite two halves. Those draws also tell the engine which
+  // part of the view changed (a clip does not, in some engines).
+  const top = Math.floor(h / 2);
+  const parts = region ? [r] : [{ x: 0, y: 0, w, h: top }, { x: 0, y: top, w, h: h - top }].filter((p) => p.h > 0);
+  const put = (target, image) => {
+    for (const p of parts) target.drawImage(image, p.x, p.y, p.w, p.h, p.x, p.y, p.w, p.h);
+  };
+  // The clipping scratch works under a clip of the region with whole draws
+  // (a part of a canvas drawn with destination-in would clear the other parts).
+  const putWhole = (target, image) => target.drawImage(image, 0, 0, w, h, 0, 0, w, h);
   const within = (target) => {
     target.save();
     if (!region) return;
@@ -164,7 +172,7 @@ function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratc
     target.rect(r.x, r.y, r.w, r.h);
     target.clip();
   };
-  within(ctx);
+  ctx.save();
   try {
     for (const step of steps) {
       const layer = layers[step.index];
@@ -185,9 +193,9 @@ function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratc
       s.globalCompositeOperation = 'source-over';
       within(s);
       s.clearRect(r.x, r.y, r.w, r.h);
-      put(s, src(layer, region));
+      putWhole(s, src(layer, region));
       s.globalCompositeOperation = 'destination-in';
-      put(s, base(layers[step.clipTo]));
+      putWhole(s, base(layers[step.clipTo]));
       s.restore();
       ctx.globalAlpha = step.alpha;
       setOp(ctx, step.blend);
