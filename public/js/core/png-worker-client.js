@@ -56,7 +56,7 @@ export function decodeInWorker(url) {
   return done;
 }
 
-const BAND_PIXELS = 1 << 19; // pixels copied to the worker per step
+const BAND_PIXELS = 1 << 18; // pixels copied to the worker per step
 
 // A Blob of the PNG data URL of a canvas's pixels, encoded off the page's
 // thread; the pixels are handed over in bands with `pause()` awaited between

@@ -48,7 +48,7 @@ function bytesURL(bytes, type) {
   });
 }
 
-const TEXT_SLICE = 1 << 20; // characters copied into a Blob per step
+const TEXT_SLICE = 1 << 19; // characters copied into a Blob per step
 
 // A Blob of a long text, copied a slice at a time with pauses between, so a
 // layer's data URL never holds the page while it is stored.
