@@ -152,19 +152,11 @@ function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratc
   const w = doc.width;
   const h = doc.height;
   const r = region || { x: 0, y: 0, w, h };
-  // A draw of part of a canvas blends a level or so apart from a draw of all
-  // of it (normal layers below full opacity), and a frame of a region must
-  // show what a full composite shows: the target gets only draws of parts,
-  // a full composite two halves. Those draws also tell the engine which
-  // part of the view changed (a clip does not, in some engines).
-  const top = Math.floor(h / 2);
-  const parts = region ? [r] : [{ x: 0, y: 0, w, h: top }, { x: 0, y: top, w, h: h - top }].filter((p) => p.h > 0);
-  const put = (target, image) => {
-    for (const p of parts) target.drawImage(image, p.x, p.y, p.w, p.h, p.x, p.y, p.w, p.h);
-  };
-  // The clipping scratch works under a clip of the region with whole draws
-  // (a part of a canvas drawn with destination-in would clear the other parts).
-  const putWhole = (target, image) => target.drawImage(image, 0, 0, w, h, 0, 0, w, h);
+  // A region is drawn with the very draws of a full composite under a clip
+  // of the region: a draw of part of a canvas blends a level or so apart
+  // from a draw of all of it (normal layers below full opacity), and a frame
+  // must show what a full composite shows. The clip keeps the work to the region.
+  const put = (target, image) => target.drawImage(image, 0, 0, w, h, 0, 0, w, h);
   const within = (target) => {
     target.save();
     if (!region) return;
@@ -172,7 +164,7 @@ function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratc
     target.rect(r.x, r.y, r.w, r.h);
     target.clip();
   };
-  ctx.save();
+  within(ctx);
   try {
     for (const step of steps) {
       const layer = layers[step.index];
@@ -193,9 +185,9 @@ function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratc
       s.globalCompositeOperation = 'source-over';
       within(s);
       s.clearRect(r.x, r.y, r.w, r.h);
-      putWhole(s, src(layer, region));
+      put(s, src(layer, region));
       s.globalCompositeOperation = 'destination-in';
-      putWhole(s, base(layers[step.clipTo]));
+      put(s, base(layers[step.clipTo]));
       s.restore();
       ctx.globalAlpha = step.alpha;
       setOp(ctx, step.blend);
@@ -348,13 +340,21 @@ function renderFrame() {
   }
   const box = clampBox(region, doc);
   if (box) {
+    // The region is composited off the view and copied over in one draw of
+    // that part: a whole-canvas draw under a clip made some engines repaint
+    // the whole picture on screen.
+    const frame = ensureWork().frame || (work.frame = newCanvas(1, 1));
+    fitCanvas(frame, doc.width, doc.height);
+    const f = frame.getContext('2d');
+    f.globalAlpha = 1;
+    f.globalCompositeOperation = 'source-over';
+    f.clearRect(box.x, box.y, box.w, box.h);
+    drawSteps(f, plan, doc.layers, doc, layerSource, cv, null, box);
     const ctx = view.getContext('2d');
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
     ctx.clearRect(box.x, box.y, box.w, box.h);
-    drawSteps(ctx, plan, doc.layers, doc, layerSource, cv, null, box);
-    ctx.globalAlpha = 1;
-    ctx.globalCompositeOperation = 'source-over';
+    ctx.drawImage(frame, box.x, box.y, box.w, box.h, box.x, box.y, box.w, box.h);
   }
   shownNow(plan);
   state.renderCount += 1;
