@@ -55,6 +55,15 @@ export function writeBlock(bytes, width, block, x, y, w, h) {
   }
 }
 
+// Calls fn(x, y, w, h) for each tile of a width x height raster, row by row;
+// tiles at the right and bottom edges may be smaller.
+function forEachTile(width, height, tile, fn) {
+  for (let y = 0; y < height; y += tile) {
+    const h = Math.min(tile, height - y);
+    for (let x = 0; x < width; x += tile) fn(x, y, Math.min(tile, width - x), h);
+  }
+}
+
 // Compares two rasters of width x height pixels tile by tile and returns the
 // changed tiles: [{x, y, w, h, before, after}] with x, y in the coordinates of
 // the surface the rasters came from (`origin` is where the rasters' top-left
@@ -68,21 +77,17 @@ export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 },
   const a32 = pixels32(before);
   const b32 = pixels32(after);
   const tiles = [];
-  for (let y = 0; y < height; y += tile) {
-    const h = Math.min(tile, height - y);
-    for (let x = 0; x < width; x += tile) {
-      const w = Math.min(tile, width - x);
-      if (!blockDiffers(a32, b32, width, x, y, w, h)) continue;
-      tiles.push({
-        x: origin.x + x,
-        y: origin.y + y,
-        w,
-        h,
-        before: blockBlank(a32, width, x, y, w, h) ? null : extractBlock(before, width, x, y, w, h),
-        after: blockBlank(b32, width, x, y, w, h) ? null : extractBlock(after, width, x, y, w, h),
-      });
-    }
-  }
+  forEachTile(width, height, tile, (x, y, w, h) => {
+    if (!blockDiffers(a32, b32, width, x, y, w, h)) return;
+    tiles.push({
+      x: origin.x + x,
+      y: origin.y + y,
+      w,
+      h,
+      before: blockBlank(a32, width, x, y, w, h) ? null : extractBlock(before, width, x, y, w, h),
+      after: blockBlank(b32, width, x, y, w, h) ? null : extractBlock(after, width, x, y, w, h),
+    });
+  });
   return tiles;
 }
 
@@ -91,13 +96,9 @@ export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 },
 export function occupiedTiles(bytes, width, height, tile = TILE) {
   const a32 = pixels32(bytes);
   const out = [];
-  for (let y = 0; y < height; y += tile) {
-    const h = Math.min(tile, height - y);
-    for (let x = 0; x < width; x += tile) {
-      const w = Math.min(tile, width - x);
-      if (!blockBlank(a32, width, x, y, w, h)) out.push({ x, y, w, h });
-    }
-  }
+  forEachTile(width, height, tile, (x, y, w, h) => {
+    if (!blockBlank(a32, width, x, y, w, h)) out.push({ x, y, w, h });
+  });
   return out;
 }
 
