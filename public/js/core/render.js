@@ -5,6 +5,7 @@ import { state, prefs, anim, work, hist } from '../state.js';
 import { emit } from './signals.js';
 import { newCanvas, CANVAS_OPTS } from './canvas.js';
 import { cv } from './document.js';
+import { unionRect } from './tiles.js';
 import { compositePlan, compositeOpFor } from './composite-plan.js';
 import { belowSteps, BelowCache } from './below-cache.js';
 
@@ -75,7 +76,7 @@ let unshown = null;
 
 function takePreviewDirty(lp) {
   const box = lp.dirty();
-  unshown = unionBox(unshown, box);
+  unshown = unionRect(unshown, box);
   return box;
 }
 
@@ -281,14 +282,6 @@ function displayPlan(doc) {
   });
 }
 
-function unionBox(a, b) {
-  if (!a) return b;
-  if (!b) return a;
-  const x = Math.min(a.x, b.x);
-  const y = Math.min(a.y, b.y);
-  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
-}
-
 // The renders asked for since the last frame: a whole one, regions, and
 // changes of a stroke's live preview alone.
 const wanted = { whole: false, region: null, preview: false };
@@ -317,8 +310,8 @@ function frameRegion(plan) {
     const unchanged = lp && now.steps === shown.steps && now.top === shown.top && now.depth === shown.depth;
     if (!unchanged) return null;
   }
-  if (lp) region = unionBox(region, lp.dirty());
-  region = unionBox(region, unshown);
+  if (lp) region = unionRect(region, lp.dirty());
+  region = unionRect(region, unshown);
   unshown = null;
   return region || { x: 0, y: 0, w: 0, h: 0 };
 }
@@ -366,7 +359,7 @@ function renderFrame() {
 // that part of the picture changed; without it the whole view is redrawn,
 // unless a stroke's preview alone changed.
 export function requestRender(region) {
-  if (region) wanted.region = unionBox(wanted.region, region);
+  if (region) wanted.region = unionRect(wanted.region, region);
   else wanted.whole = true;
   queueFrame();
 }

@@ -126,6 +126,15 @@ export function tilesBounds(tiles) {
   return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
 }
 
+// The smallest rectangle {x, y, w, h} holding both a and b; either may be null.
+export function unionRect(a, b) {
+  if (!a) return b;
+  if (!b) return a;
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+}
+
 // Clips a rectangle {x, y, w, h} (fractional allowed) to a width x height
 // surface, grown outward to whole pixels; null when nothing is left.
 export function clipRect(rect, width, height) {

@@ -168,7 +168,7 @@ export function maskToPixels(mask, r, g, b) {
 // ---- canvas glue (browser only) ----
 
 // Reads a canvas's pixels back as RGBA bytes.
-function readPixels(c) {
+export function readPixels(c) {
   return c.getContext('2d', { willReadFrequently: true }).getImageData(0, 0, c.width, c.height).data;
 }
 

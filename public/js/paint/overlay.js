@@ -8,6 +8,7 @@ import {
 import { on, emit } from '../core/signals.js';
 import { ts } from './brush-engine.js';
 import { viewMatrix } from '../core/view-math.js';
+import { unionRect } from '../core/tiles.js';
 import { spanBox } from './tools/select.js';
 
 // Ants step every 110 ms; the dash pattern repeats every 16 phases.
@@ -182,13 +183,6 @@ function cursorBox(dpr) {
   return { x, y, w: Math.ceil((p.x + r) * dpr) - x, h: Math.ceil((p.y + r) * dpr) - y };
 }
 
-function unionBox(a, b) {
-  if (!a) return b;
-  if (!b) return a;
-  const x = Math.min(a.x, b.x), y = Math.min(a.y, b.y);
-  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
-}
-
 // Draws everything the overlay shows, inside `clip` (device pixels) when given.
 function paintOverlay(clip) {
   const c = canvasEl();
@@ -268,7 +262,7 @@ export function pointerOverlay(ended = false) {
     drawOverlay();
     return;
   }
-  const box = unionBox(overlay.cursorBox, cursorBox(globalThis.devicePixelRatio || 1));
+  const box = unionRect(overlay.cursorBox, cursorBox(globalThis.devicePixelRatio || 1));
   if (box) paintOverlay(box);
 }
 

@@ -4,14 +4,9 @@ import { state, opt } from '../../state.js';
 import { active, cv } from '../../core/document.js';
 import { flatten } from '../../core/render.js';
 import { floodMask, floodMaskData } from '../flood-fill.js';
-import { growMask, maskPainter } from '../masks.js';
+import { growMask, maskPainter, readPixels } from '../masks.js';
 import { needEditable } from './editable.js';
 import { commitPaint, addMainToRecent } from './paint-into.js';
-
-// The RGBA bytes of a whole canvas.
-function canvasPixels(c) {
-  return c.getContext('2d', { willReadFrequently: true }).getImageData(0, 0, c.width, c.height).data;
-}
 
 // The bucket's action at document point p: one pixel entry, clipped to the selection.
 export function floodFill(p) {
@@ -20,7 +15,7 @@ export function floodFill(p) {
   const x0 = Math.floor(p.x), y0 = Math.floor(p.y);
   if (x0 < 0 || y0 < 0 || x0 >= doc.width || y0 >= doc.height) return;
   // the layer's own pixels, read once: for the fill and for its history entry
-  const layerPixels = opt.fillAll ? null : canvasPixels(cv(active()));
+  const layerPixels = opt.fillAll ? null : readPixels(cv(active()));
   let mask = layerPixels
     ? floodMaskData(layerPixels, doc.width, doc.height, x0, y0, opt.fillTol)
     : floodMask(flatten(), x0, y0, opt.fillTol);

@@ -8,7 +8,7 @@ import { active, cv } from '../../core/document.js';
 import { pushChanged, pxOp } from '../../core/history.js';
 import { requestRender } from '../../core/render.js';
 import { bumpCanvas } from '../../core/layer-png.js';
-import { occupiedTiles, tilesBounds } from '../../core/tiles.js';
+import { occupiedTiles, tilesBounds, unionRect } from '../../core/tiles.js';
 import { movedSel, restoreSel } from '../selection.js';
 import { needEditable } from './editable.js';
 
@@ -44,9 +44,7 @@ function putBackAsPressed(st) {
 export function movedBounds(st) {
   const s = st.sel0;
   if (!s || !(s.w > 0 && s.h > 0)) return null;
-  const x0 = Math.min(s.x, s.x + st.dx) - 2, y0 = Math.min(s.y, s.y + st.dy) - 2;
-  const x1 = Math.max(s.x, s.x + st.dx) + s.w + 2, y1 = Math.max(s.y, s.y + st.dy) + s.h + 2;
-  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
+  return sweptBox({ x: s.x - 2, y: s.y - 2, w: s.w + 4, h: s.h + 4 }, st.dx, st.dy);
 }
 
 // The area a drag of the whole layer changed: the box of its paint where it
@@ -55,10 +53,12 @@ export function movedBounds(st) {
 // RGBA bytes at the press.
 export function layerMoveBounds(pixels, w, h, dx, dy) {
   const b = tilesBounds(occupiedTiles(pixels, w, h));
-  if (!b) return { x: 0, y: 0, w: 0, h: 0 };
-  const x0 = Math.min(b.x, b.x + dx), y0 = Math.min(b.y, b.y + dy);
-  const x1 = Math.max(b.x, b.x + dx) + b.w, y1 = Math.max(b.y, b.y + dy) + b.h;
-  return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
+  return b ? sweptBox(b, dx, dy) : { x: 0, y: 0, w: 0, h: 0 };
+}
+
+// A box where it was together with where a move by (dx, dy) took it.
+function sweptBox(b, dx, dy) {
+  return unionRect(b, { x: b.x + dx, y: b.y + dy, w: b.w, h: b.h });
 }
 
 export const moveTool = {
