@@ -88,15 +88,15 @@ export function asyncCanvasEncoder() {
     && typeof HTMLCanvasElement.prototype.toBlob === 'function';
 }
 
-// A layer canvas's PNG as a Blob of its data URL text, with the engine's
-// asynchronous encoder or the sliced one.
+// A layer canvas's PNG as a Blob of its data URL text: where the engine
+// encodes asynchronously, in the picture worker first (the engine's own
+// encoder still holds the page while it reads a large canvas), else with the
+// sliced encoder.
 async function encodeLayer(c, pause) {
+  let png;
   if (asyncCanvasEncoder()) {
     const done = await encodeInWorker(c, pause).catch(() => null);
     if (done) return done;
-  }
-  let png;
-  if (asyncCanvasEncoder()) {
     png = await new Promise((resolve, reject) => {
       c.toBlob((b) => (b ? resolve(b) : reject(new Error('the layer could not be encoded'))), 'image/png');
     });
