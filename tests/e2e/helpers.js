@@ -219,6 +219,17 @@ export async function pen(page) {
 // says so, and a screenshot of the page when a test fails.
 //   const s = e2eSuite();
 //   s.test('does a thing', async (page, t) => { ... });
+// Boots the page under Playwright's clock and stops the page's time, so it moves
+// only when the test runs it. The pause is taken from the page's own clock: under
+// load the page's time can be ahead of this process's by more than a second.
+export async function bootWithPausedClock(page, url) {
+  await page.clock.install();
+  const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
+  await page.goto(testURL(url));
+  await booted;
+  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
+}
+
 export function e2eSuite({ host: hostOptions = {} } = {}) {
   const ctx = { host: null, browser: null };
   before(async () => {

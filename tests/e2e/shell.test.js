@@ -2,7 +2,7 @@
 // drop-downs, menus, the form dialog, dialog dragging and the toast.
 
 import assert from 'node:assert/strict';
-import { e2eSuite, screenPixel, pen, canvasPixels, pixelAt, testURL } from './helpers.js';
+import { e2eSuite, screenPixel, pen, canvasPixels, pixelAt, testURL, bootWithPausedClock } from './helpers.js';
 import { nextFrames } from './harness.js';
 
 const s = e2eSuite();
@@ -334,11 +334,7 @@ s.test('menus: submenu on hover, kept inside the window, disabled entries do not
 
 s.test('the form dialog: preview at open and 60 ms after a change, Escape cancels', async (page) => {
   // The page's clock moves only when the test says so, to time the preview exactly.
-  await page.clock.install();
-  const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
-  await page.goto(testURL(s.host.url));
-  await booted;
-  await page.clock.pauseAt(Date.now() + 1000);
+  await bootWithPausedClock(page, s.host.url);
   await inPage(page, ({ form }) => {
     globalThis.log = [];
     globalThis.openTest = () => form.openForm({
@@ -468,11 +464,7 @@ s.test('the toast stays above open dialogs, 34 px above the bottom', async (page
 });
 
 s.test('the toast keeps 2600 ms unless given, and a new message restarts the time', async (page) => {
-  await page.clock.install();
-  const booted = page.waitForEvent('console', (m) => m.text() === 'ombrel: booted');
-  await page.goto(testURL(s.host.url));
-  await booted;
-  await page.clock.pauseAt(Date.now() + 1000);   // time moves only when the test says so
+  await bootWithPausedClock(page, s.host.url);
   const showing = () => page.evaluate(() => document.getElementById('toast').classList.contains('show'));
   await inPage(page, ({ toast }) => toast.toast('Saved'));
   await page.clock.runFor(2590);
