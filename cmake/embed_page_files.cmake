@@ -4,7 +4,10 @@
 # index.html is served with a modulepreload link, added before </head>, for
 # every module main.js imports directly or indirectly, so the browser fetches
 # them all at once instead of one import level after another; the source file
-# stays as written.
+# stays as written. It also gets an import map that sends every script to an
+# address carrying its hash ("js/x.js?v=..."), which the host lets the browser
+# keep without asking again: a start with a warm cache makes no request per
+# module, and a changed file has a new address.
 cmake_policy(VERSION 3.22)
 file(STRINGS "${LIST}" FILES)
 
@@ -27,9 +30,22 @@ while(pending)
     list(APPEND pending "${target}")
   endforeach()
 endwhile()
-set(preload "")
+# The versioned address of every script: its path with the start of its hash.
+set(import_map "")
+foreach(name IN LISTS FILES)
+  if(name MATCHES "^js/.*[.]js$")
+    file(SHA256 "${SOURCE_DIR}/${name}" sha)
+    string(SUBSTRING "${sha}" 0 16 version)
+    set(versioned_${name} "${name}?v=${version}")
+    if(import_map)
+      string(APPEND import_map ",\n")
+    endif()
+    string(APPEND import_map "  \"/${name}\": \"/${name}?v=${version}\"")
+  endif()
+endforeach()
+set(preload "<script type=\"importmap\">\n{\"imports\": {\n${import_map}\n}}\n</script>\n")
 foreach(module IN LISTS modules)
-  string(APPEND preload "<link rel=\"modulepreload\" href=\"${module}\">\n")
+  string(APPEND preload "<link rel=\"modulepreload\" href=\"${versioned_${module}}\">\n")
 endforeach()
 get_filename_component(work_dir "${OUTPUT}" DIRECTORY)
 set(out "// Generated at build time from public/. Do not edit.\n#include \"server/page_files.h\"\n\nnamespace ombrel::server {\nnamespace {\n")
@@ -44,6 +60,11 @@ foreach(name IN LISTS FILES)
       message(FATAL_ERROR "index.html has no </head> for the module preload links")
     endif()
     string(REPLACE "</head>" "${preload}</head>" html "${html}")
+    string(FIND "${html}" "src=\"js/main.js\"" main_script)
+    if(main_script LESS 0)
+      message(FATAL_ERROR "index.html does not load js/main.js by src=\"js/main.js\"")
+    endif()
+    string(REPLACE "src=\"js/main.js\"" "src=\"${versioned_js/main.js}\"" html "${html}")
     set(source "${work_dir}/index.served.html")
     file(WRITE "${source}" "${html}")
   endif()

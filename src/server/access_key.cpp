@@ -44,7 +44,7 @@ bool carries_key(std::string_view cookie_header, std::string_view key_header, co
 }
 
 Response open_page(Shared& shared, const Request& req) {
-  if (!req.has_param("key")) return serve_page_file(req.path, req.if_none_match);
+  if (!req.has_param("key")) return serve_page_file(req);
   std::string target = "/";
   for (const auto& [name, value] : req.query) {
     if (name == "key") continue;

@@ -34,7 +34,8 @@ bool etag_matches(std::string_view if_none_match, std::string_view etag) {
   return false;
 }
 
-Response serve_page_file(const std::string& path, std::string_view if_none_match) {
+Response serve_page_file(const Request& request) {
+  const std::string& path = request.path;
   std::string name = path == "/" ? std::string("index.html") : path;
   if (path != "/") name.erase(0, name.find_first_not_of('/') == std::string::npos ? name.size() : name.find_first_not_of('/'));
   static const auto index = [] {
@@ -46,8 +47,12 @@ Response serve_page_file(const std::string& path, std::string_view if_none_match
   if (it == index.end()) return error_response("not found", 404);
   const EmbeddedFile& f = *it->second;
   Response r{200, content_type_for(name), {}, {{"ETag", f.etag}}};
-  r.cache_control = "no-cache";
-  if (etag_matches(if_none_match, f.etag)) r.status = 304;
+  // The tag is the quoted hash; a version is its first 16 digits.
+  constexpr std::size_t kVersionDigits = 16;
+  const std::string_view hash = std::string_view(f.etag).substr(1, kVersionDigits);
+  const std::string version = request.param("v");
+  r.cache_control = version.size() == kVersionDigits && version == hash ? "max-age=31536000, immutable" : "no-cache";
+  if (etag_matches(request.if_none_match, f.etag)) r.status = 304;
   else r.body.assign(reinterpret_cast<const char*>(f.data), f.size);
   return r;
 }

@@ -28,7 +28,10 @@ bool etag_matches(std::string_view if_none_match, std::string_view etag);
 
 // GET of a page file: "/" is index.html; leading slashes are dropped. The
 // browser keeps page files but asks again each time (no-cache); an unchanged
-// file is answered 304 without its bytes.
-Response serve_page_file(const std::string& path, std::string_view if_none_match = {});
+// file is answered 304 without its bytes. Asked for with the start of its
+// hash as the query's `v` (the served page's import map gives scripts such
+// addresses), a file may be kept without asking again: a changed file has
+// another address.
+Response serve_page_file(const Request& request);
 
 }  // namespace ombrel::server

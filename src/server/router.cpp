@@ -19,7 +19,7 @@ Response Router::dispatch(Shared& shared, const Request& request) const {
       }
     }
     if (request.method == "GET" && request.path.rfind("/api/", 0) != 0) {
-      return serve_page_file(request.path, request.if_none_match);
+      return serve_page_file(request);
     }
     return error_response("not found", 404);
   } catch (const std::exception& e) {

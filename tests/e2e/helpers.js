@@ -133,13 +133,22 @@ export function testURL(url) {
   return u.href;
 }
 
+const DEFAULT_VIEWPORT = { width: 1400, height: 860 };
+
 // A new page in a new browser context (its own storage), errors collected,
 // opened at url (with the test handle) and waiting until the page has booted.
-// The wait is generous because a loaded two-core machine has taken over 15 s
-// to load the page; a page that never boots still fails.
-export async function openPage(browser, url, { viewport = { width: 1400, height: 860 }, colorScheme = 'light', waitBoot = true } = {}) {
+export async function openPage(browser, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true } = {}) {
   const context = await browser.newContext({ viewport, colorScheme });
+  return openPageIn(context, url, { viewport, colorScheme, waitBoot });
+}
+
+// The same in a context that may already hold other pages. The wait is
+// generous because a loaded two-core machine has taken over 15 s to load the
+// page; a page that never boots still fails.
+export async function openPageIn(context, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true } = {}) {
   const page = await context.newPage();
+  await page.setViewportSize(viewport);
+  await page.emulateMedia({ colorScheme });
   collectErrors(page);
   if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 60000 });
   if (url) await page.goto(testURL(url));
@@ -230,8 +239,13 @@ export async function bootWithPausedClock(page, url) {
   await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
 }
 
+// One host and one browser for a test file. Each test gets a new page; pages
+// share one browser context, so the page's scripts come from its cache after
+// the first test, and its stored preferences are cleared after each test. A
+// test that changes the context itself (its clock, its permissions) asks for
+// a context of its own with `ownContext`.
 export function e2eSuite({ host: hostOptions = {} } = {}) {
-  const ctx = { host: null, browser: null };
+  const ctx = { host: null, browser: null, shared: null };
   before(async () => {
     ctx.host = await startHost(hostOptions);
     ctx.browser = await launchBrowser();
@@ -240,9 +254,27 @@ export function e2eSuite({ host: hostOptions = {} } = {}) {
     if (ctx.browser) await ctx.browser.close();
     if (ctx.host) await ctx.host.stop();
   });
-  ctx.test = (name, fn, { allowErrors = false, open = true, pageOptions = {}, ...testOptions } = {}) =>
+  const sharedContext = async () => {
+    ctx.shared ??= await ctx.browser.newContext({ viewport: DEFAULT_VIEWPORT, colorScheme: 'light' });
+    return ctx.shared;
+  };
+  // Leaves nothing of a test in the shared context; a context whose page
+  // cannot be cleared (it crashed or left the program) is not used again.
+  const closeShared = async (page) => {
+    try {
+      await page.evaluate(() => { localStorage.clear(); sessionStorage.clear(); });
+      await page.close();
+    } catch {
+      const stale = ctx.shared;
+      ctx.shared = null;
+      await stale?.close().catch(() => {});
+    }
+  };
+  ctx.test = (name, fn, { allowErrors = false, open = true, pageOptions = {}, ownContext = false, ...testOptions } = {}) =>
     test(name, testOptions, async (t) => {
-      const page = await openPage(ctx.browser, open ? ctx.host.url : null, pageOptions);
+      const url = open ? ctx.host.url : null;
+      const page = ownContext ? await openPage(ctx.browser, url, pageOptions)
+        : await openPageIn(await sharedContext(), url, pageOptions);
       try {
         await fn(page, t);
         if (!allowErrors && page.errors.length) throw new Error('The page reported errors:\n' + page.errors.join('\n'));
@@ -253,7 +285,8 @@ export function e2eSuite({ host: hostOptions = {} } = {}) {
         } catch { /* the page may be gone */ }
         throw e;
       } finally {
-        await page.context().close();
+        if (ownContext) await page.context().close();
+        else await closeShared(page);
       }
     });
   return ctx;

@@ -57,7 +57,7 @@ s.test('copy without a selection and paste: a new layer above holds the same pix
     await page.keyboard.press('Enter');
     assert.deepEqual((await layerPixels(page, 1)).data, original.data, `${c.name}: pixels back in place`);
   }
-});
+}, { ownContext: true });   // grants clipboard permissions to its context
 
 s.test('an elliptical copy has transparent corners and pastes back lined up; cut clears and is refused on a locked layer', async (page) => {
   const at = await studio(page, 100, 60);
@@ -173,4 +173,4 @@ s.test('Copy (all layers) takes the visible picture; New from clipboard opens it
   await layerCount(page, 2);
   assert.equal((await docState(page)).layers[1].name, 'Pasted');
   assert.deepEqual(await tfRegion(page), { x: 30, y: 20, w: 20, h: 10 }, 'centred, in the transform box');
-});
+}, { ownContext: true });   // grants clipboard permissions to its context

@@ -419,7 +419,7 @@ s.test('the form dialog: preview at open and 60 ms after a change, Escape cancel
   assert.equal(await page.isVisible('#fdPreviewWrap'), false);
   assert.equal(await page.evaluate(() => document.getElementById('formDialog').classList.contains('no-dim')), false);
   await page.click('#fdCancel');
-}, { open: false });
+}, { open: false, ownContext: true });   // installs a clock in its context
 
 s.test('a dialog dragged by its title bar opens centred again', async (page) => {
   await inPage(page, ({ form }) => form.openForm({ title: 'Drag me', fields: [{ id: 'a', type: 'text', label: 'A', value: '' }] }));
@@ -480,7 +480,7 @@ s.test('the toast keeps 2600 ms unless given, and a new message restarts the tim
   assert.equal(await page.textContent('#toast'), 'Second');
   await page.clock.runFor(60);
   assert.equal(await showing(), false);
-}, { open: false });
+}, { open: false, ownContext: true });   // installs a clock in its context
 
 s.test('the harness: pen input arrives as pen pointer events with pressure; canvas pixels read back', async (page) => {
   await page.evaluate(() => {

@@ -85,13 +85,35 @@ TEST(Server, TheServedPagePreloadsEveryModuleItLoads) {
     const std::size_t start = at + mark.size();
     links.push_back(html.substr(start, html.find('"', start) - start));
   }
-  EXPECT_NE(std::find(links.begin(), links.end(), "js/main.js"), links.end());
-  EXPECT_NE(std::find(links.begin(), links.end(), "js/state.js"), links.end());
+  // Each at the address the import map gives it, which carries its hash and
+  // may be kept without asking again.
+  const std::size_t map_at = html.find("<script type=\"importmap\">");
+  ASSERT_NE(map_at, std::string::npos);
+  EXPECT_LT(map_at, html.find(mark)) << "the map must come before the first module";
+  const auto path_of = [](const std::string& link) { return link.substr(0, link.find('?')); };
+  std::vector<std::string> paths;
   for (const auto& link : links) {
+    paths.push_back(path_of(link));
+    EXPECT_NE(html.find("\"/" + paths.back() + "\": \"/" + link + "\""), std::string::npos) << link;
     auto r = c.Get("/" + link);
     ASSERT_TRUE(r) << link;
     EXPECT_EQ(r->status, 200) << link;
     EXPECT_EQ(r->get_header_value("Content-Type"), "text/javascript; charset=utf-8") << link;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "max-age=31536000, immutable") << link;
+    EXPECT_EQ(r->body, c.Get("/" + paths.back())->body) << link;
+  }
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "js/main.js"), paths.end());
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "js/state.js"), paths.end());
+  const std::string main_link = links[std::find(paths.begin(), paths.end(), "js/main.js") - paths.begin()];
+  EXPECT_NE(html.find("<script type=\"module\" src=\"" + main_link + "\">"), std::string::npos);
+
+  // Another version of a file (a page from an older build) is served as it
+  // is now, but asked for again next time.
+  for (const char* version : {"?v=0123456789abcdef", "?v=", "?v=x"}) {
+    auto r = c.Get(std::string("/js/main.js") + version);
+    ASSERT_TRUE(r) << version;
+    EXPECT_EQ(r->status, 200) << version;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-cache") << version;
   }
 }
 
