@@ -198,6 +198,26 @@ s.test('files that are not projects, or whose pictures do not decode, leave the 
   assert.equal(broken.openName, 'Keep me');
 });
 
+s.test('a stored project cut short or with a broken picture is told and the open document stays', async (page) => {
+  await newDoc(page, { name: 'Keep me', width: 50, height: 50 });
+  const good = JSON.stringify(file({ layers: [{ name: 'a', png: pngOf(40, 30, [10, 20, 30, 255]) }, { name: 'b', png: pngOf(40, 30, [0, 0, 0, 0]) }] }));
+  const cases = [
+    ['cut inside a picture', good.slice(0, good.indexOf('base64') + 200), /^Couldn't open: The server sent a reply that isn't valid JSON: /],
+    ['cut before the layers', good.slice(0, 30), /^Couldn't open: The server sent a reply that isn't valid JSON: /],
+    ['a picture that is not a PNG', good.replace(/base64,[^"]+/, 'base64,' + Buffer.alloc(900, 7).toString('base64')), /^Couldn't open: ./],
+  ];
+  for (const [what, text, told] of cases) {
+    fs.writeFileSync(path.join(s.host.dirs.projects, 'Broken.brv'), text);
+    const got = await page.evaluate(async () => {
+      const { openDoc } = await import('/js/features/workflow.js');
+      const opened = await openDoc('Broken');
+      return { opened, toast: document.getElementById('toast').textContent, name: window.__ombrel.state.state.doc.name };
+    });
+    assert.deepEqual([got.opened, got.name], [false, 'Keep me'], what);
+    assert.match(got.toast, told, what);
+  }
+});
+
 s.test('new documents: a background layer and "Layer 1", or only "Layer 1" when transparent', async (page) => {
   const out = [];
   for (const bg of ['#f5ecd9', 'transparent']) {
@@ -253,11 +273,11 @@ s.test('saving through the server and reading back gives identical pixels for a 
   const text = await saveText(page);
   assert.match(await page.locator('#toast').textContent(), /Round trip\.brv$/);
   await setAnim(page, { onion: false, fps: 8 });
-  // Read back from its card: the host gives back the text it was given.
+  // The host gives back the text it was given; read back from its card.
+  const stored = await page.evaluate(async () => (await fetch('/api/project?name=Round%20trip')).text());
+  assert.ok(stored === text, 'the server gives back the text it was given');
   await showGallery(page);
-  const got = page.waitForResponse((r) => r.request().method() === 'GET' && r.url().includes('/api/project?name=Round%20trip'));
   await openCard(page, 'Round trip');
-  assert.ok(JSON.stringify(await (await got).json()) === text, 'the server gives back the text it was given');
   const after = await read();
   assert.deepEqual(after.props, before.props);
   before.px.forEach((px, i) => assert.ok(px.every((v, k) => v === after.px[i][k]), `layer ${before.props[i].blend} differs`));

@@ -1,5 +1,8 @@
 // Request helpers for the local server: JSON in and out, failures as errors.
 
+// What a successful reply that does not parse as JSON is told as, before the parser's message.
+export const NOT_JSON = 'The server sent a reply that isn\'t valid JSON: ';
+
 // Performs a request; returns the body (JSON when the reply says so, else text).
 // A status outside 200..299 throws an Error carrying the server's "error" text,
 // or the status text when the reply has none.
@@ -12,7 +15,7 @@ export async function api(url, options) {
     try {
       body = text ? JSON.parse(text) : null;
     } catch (e) {
-      if (res.ok) throw new Error('The server sent a reply that isn\'t valid JSON: ' + e.message);
+      if (res.ok) throw new Error(NOT_JSON + e.message);
       body = text;
     }
   } else {

@@ -19,8 +19,9 @@ export function copyLayer(layer) {
 }
 
 // Makes a layer record with the next id and a blank canvas of the document's
-// size under that id. The caller inserts the record into doc.layers.
-export function makeLayer(name, props = {}) {
+// size under that id (or `canvas`, one of that size made for it). The
+// caller inserts the record into doc.layers.
+export function makeLayer(name, props = {}, canvas = null) {
   const id = state.nextId;
   state.nextId += 1;
   const layer = {
@@ -35,7 +36,7 @@ export function makeLayer(name, props = {}) {
     ...props,
   };
   const doc = state.doc;
-  canvases.set(layer.id, layerCanvas(doc ? doc.width : 1, doc ? doc.height : 1));
+  canvases.set(layer.id, canvas ?? layerCanvas(doc ? doc.width : 1, doc ? doc.height : 1));
   return layer;
 }
 

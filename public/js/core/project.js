@@ -8,6 +8,7 @@ import { flatten, compositePictures } from './render.js';
 import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
 import { keptFor, keepFor, canvasVersion } from './layer-png.js';
 import { encodeInWorker, decodeInWorker } from './png-worker-client.js';
+export { readProjectFile } from './project-reader.js';
 import { enterStudio } from './studio.js';
 import { projectText, projectParts, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
 
@@ -205,23 +206,44 @@ async function decodeLayer(url) {
 // from outside the projects folder). Every layer picture is decoded, all at
 // once, before the open document is touched, so a file that fails leaves
 // the open document as it was. `progress(done, total)` follows the layers.
-export async function loadDocData(data, name, savedName = null, progress = null) {
+export function loadDocData(data, name, savedName = null, progress = null) {
+  return buildDocument(data, name, savedName, () => null, progress);
+}
+
+// Builds the open document from a file read by readProjectFile (its
+// pictures already drawn into canvases), as loadDocData does.
+export async function loadReadProject(read, name, savedName = null, progress = null) {
+  try {
+    return await buildDocument(read.data, name, savedName, read.picture, progress);
+  } finally {
+    read.discard();
+  }
+}
+
+// The document from parsed data; `ready(png)` gives the promise of a layer
+// picture made already (or null to decode its data URL here).
+async function buildDocument(data, name, savedName, ready, progress) {
   const { width, height } = checkProject(data);
   const members = data.layers;
   let done = 0;
   const images = await Promise.all(members.map(async (m) => {
     const png = m && typeof m.png === 'string' && m.png ? m.png : null;
-    const img = png ? await decodeLayer(png) : null;
+    const img = png ? await (ready(png) ?? decodeLayer(png)) : null;
     if (progress) progress(++done, members.length);
     return img;
   }));
   const doc = resetDocument(name, width, height, savedName);
+  const adopted = new Set();
   members.forEach((m, i) => {
     const props = layerProps(m, i);
-    const layer = makeLayer(props.name, props);
-    if (images[i]) {
-      cv(layer).getContext('2d').drawImage(images[i], 0, 0);
-      images[i].close?.(); // a bitmap's memory goes at once
+    const img = images[i];
+    // a canvas of the document's size made for this file becomes the layer's own
+    const own = img instanceof HTMLCanvasElement && img.width === width && img.height === height && !adopted.has(img);
+    const layer = makeLayer(props.name, props, own ? img : null);
+    if (own) adopted.add(img);
+    else if (img) {
+      cv(layer).getContext('2d').drawImage(img, 0, 0);
+      img.close?.(); // a bitmap's memory goes at once
     }
     doc.layers.push(layer);
   });

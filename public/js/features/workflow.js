@@ -2,10 +2,10 @@
 // Download a copy, opening stored projects and picked files, the recent
 // list, the one-minute autosave with backups and the before-unload guard.
 import { state, settings } from '../state.js';
-import { api, postJSON } from '../core/api.js';
+import { api, postJSON, NOT_JSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
 import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
-import { serializeBlob, loadDocData } from '../core/project.js';
+import { serializeBlob, loadDocData, readProjectFile, loadReadProject } from '../core/project.js';
 import { enterStudio } from '../core/studio.js';
 import { slowProgress } from '../core/slow-progress.js';
 import { downloadBlob } from './download.js';
@@ -192,9 +192,11 @@ export async function openDoc(name) {
     const progress = slowProgress('Opening…', (text) => toast(text, 5000));
     let shown = false;
     try {
-      const data = await api('/api/project?name=' + q(name));
-      progress.step(0, 1);
-      await loadDocData(data, name, name, progress.step);
+      const url = '/api/project?name=' + q(name);
+      // read, split and decoded off the page where a worker can, else here
+      const read = await readProjectFile(url, { prefix: NOT_JSON, progress: (f) => progress.step(f, 1) });
+      if (read) await loadReadProject(read, name, name);
+      else await loadDocData(await api(url), name, name, progress.step);
     } finally {
       shown = progress.end();
     }
@@ -239,6 +241,8 @@ function pictureDocument(img, base) {
 export async function readPickedFile(file) {
   const base = fileBase(file.name);
   if (isProjectFile(file.name)) {
+    const read = await readProjectFile(file);
+    if (read) return () => loadReadProject(read, base, null);
     const data = JSON.parse(await file.text());
     return () => loadDocData(data, base, null);
   }

@@ -3,7 +3,7 @@
 // through the Leave dialog) and project files opened from the desktop.
 import { state } from '../state.js';
 import { setSaveState } from '../core/document.js';
-import { loadDocData } from '../core/project.js';
+import { loadDocData, readProjectFile, loadReadProject } from '../core/project.js';
 import { toast } from '../core/toast.js';
 import { confirmLeave } from './leave-dialog.js';
 import { nameFolderButton } from './settings-dialog.js';
@@ -62,9 +62,11 @@ async function openDesktopFile(ev) {
   const name = String(ev.name ?? '');
   try {
     if (!(await confirmLeave())) return;
-    const res = await fetch('/api/app/file?path=' + encodeURIComponent(ev.path));
-    const data = await res.json();
-    await loadDocData(data, name, ev.inFolder ? name : null);
+    const url = '/api/app/file?path=' + encodeURIComponent(ev.path);
+    const savedName = ev.inFolder ? name : null;
+    const read = await readProjectFile(url);
+    if (read) await loadReadProject(read, name, savedName);
+    else await loadDocData(await (await fetch(url)).json(), name, savedName);
     if (!ev.inFolder) {
       state.dirty = false;
       setSaveState(OTHER_FOLDER_LABEL);

@@ -1,0 +1,99 @@
+// The page's side of project-read-worker.js: a project file is fetched,
+// split and its layer pictures decoded in a worker, so the page never holds
+// the file's text; each picture is drawn into a layer-sized canvas as it
+// arrives, while the worker goes on with the next ones.
+import { layerCanvas } from './document.js';
+import { DIM_MAX } from './workflow-rules.js';
+import { markedPicture } from './project-scan.js';
+
+// A picture the worker could not decode, decoded as an image; the error
+// carries the decoder's message.
+async function blobImage(blob) {
+  const url = URL.createObjectURL(blob);
+  const img = new Image();
+  img.src = url;
+  try {
+    await img.decode();
+    return img;
+  } catch (err) {
+    throw new Error(err && err.message ? err.message : 'the layer picture could not be read');
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+// A canvas holding a decoded picture (the picture itself when it is larger
+// than any canvas may be; the document's size check refuses those files).
+function pictureCanvas(img) {
+  const w = img.width, h = img.height;
+  if (!(w > 0 && h > 0 && w <= DIM_MAX && h <= DIM_MAX)) return img;
+  const c = layerCanvas(w, h);
+  c.getContext('2d').drawImage(img, 0, 0);
+  img.close?.(); // a bitmap's memory goes at once
+  return c;
+}
+
+// Reads a project file in a worker: `source` is a URL or a Blob; `prefix`
+// comes before a JSON fault's message. Resolves to {data, picture(value)}:
+// the parsed file, and for a layer's "png" value the promise of its
+// picture drawn into a canvas (null when the worker did not take that value
+// out, which the caller then decodes itself). Resolves to null where no
+// worker can do it (the caller reads the file on the page); rejects with
+// the fault's message. `progress(fraction)` follows the work.
+export function readProjectFile(source, { prefix = '', progress = null } = {}) {
+  let worker;
+  try {
+    if (typeof Worker !== 'function') return Promise.resolve(null);
+    worker = new Worker(new URL('./project-read-worker.js', import.meta.url), { type: 'module' });
+  } catch {
+    return Promise.resolve(null);
+  }
+  const nonce = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  const pictures = new Map();
+  let read = 0, drawn = 0, shown = 0, heard = false;
+  const say = () => {
+    const f = (read + (pictures.size ? drawn / pictures.size : 0)) / 2;
+    shown = Math.max(shown, f);
+    progress?.(shown);
+  };
+  return new Promise((resolve, reject) => {
+    const end = (fn, value) => { worker.terminate(); fn(value); };
+    worker.onerror = (e) => {
+      e.preventDefault?.();
+      if (heard) end(reject, new Error('the project reader stopped'));
+      else end(resolve, null); // the worker did not start here: read on the page
+    };
+    worker.onmessage = ({ data: m }) => {
+      heard = true;
+      if (m.unsupported) return end(resolve, null);
+      if (m.fail !== undefined) {
+        const err = new Error(m.fail);
+        if (m.status) err.status = m.status;
+        return end(reject, err);
+      }
+      if (m.progress !== undefined) {
+        read = m.progress;
+        return say();
+      }
+      if (m.picture !== undefined) {
+        const made = m.bitmap ? Promise.resolve(m.bitmap) : blobImage(new Blob([m.bytes], { type: m.type }));
+        const drawing = made.then(pictureCanvas).finally(() => { drawn++; say(); });
+        drawing.catch(() => {}); // a fault is told by the layer that takes it
+        pictures.set(m.picture, drawing);
+        return undefined;
+      }
+      read = 1;
+      end(resolve, {
+        data: m.data,
+        picture: (value) => {
+          const n = markedPicture(value, nonce);
+          return n >= 0 ? pictures.get(n) ?? Promise.reject(new Error('the layer picture is missing')) : null;
+        },
+        // pictures no layer took, dropped with their memory
+        discard: () => pictures.forEach((p) => p.then((c) => c.close?.(), () => {})),
+      });
+      return undefined;
+    };
+    worker.postMessage({ source, nonce, prefix });
+  });
+}

@@ -1,0 +1,71 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { projectScanner, markedPicture, base64Bytes, PICTURE_MIN } from '../../public/js/core/project-scan.js';
+
+const NONCE = 'n1';
+const bytesOf = (n, seed) => Uint8Array.from({ length: n }, (_, i) => (i * 31 + seed * 7) & 255);
+const url = (bytes, type = 'image/png') => `data:${type};base64,` + Buffer.from(bytes).toString('base64');
+const big = bytesOf(PICTURE_MIN * 2, 1);
+const other = bytesOf(PICTURE_MIN * 2 + 1, 2);
+
+// Scans `text` fed in pieces of `step` bytes; returns the parsed structure
+// with each marker replaced by {type, bytes} of its picture.
+function scan(text, step) {
+  const all = Buffer.from(text, 'utf8');
+  const pictures = [];
+  const s = projectScanner({ nonce: NONCE, onPicture: (n, type, bytes) => { pictures[n] = { type, bytes: Buffer.from(bytes).toString('hex') }; } });
+  for (let i = 0; i < all.length; i += step) s.feed(new Uint8Array(all.subarray(i, i + step)));
+  const put = (v) => {
+    if (Array.isArray(v)) return v.map(put);
+    if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, put(x)]));
+    const n = markedPicture(v, NONCE);
+    return n >= 0 ? pictures[n] : v;
+  };
+  return { data: put(JSON.parse(s.finish())), taken: pictures.length };
+}
+
+// What the scan should give: the file parsed, base64 "png" data URLs as their bytes.
+const expected = (obj) => JSON.parse(JSON.stringify(obj), (k, v) => (k === 'png' && typeof v === 'string' && v.length >= PICTURE_MIN && /^data:[^,\\]*;base64,[A-Za-z0-9+/]*=*$/.test(v)
+  ? { type: v.slice(5, v.indexOf(';')), bytes: Buffer.from(v.slice(v.indexOf(',') + 1), 'base64').toString('hex') } : v));
+
+test('pictures are taken out of "png" members and the rest parses as the whole file does, however the bytes arrive', () => {
+  const cases = [
+    ['a written project', { thumb: url(other, 'image/jpeg'), width: 3, height: 2, layers: [{ name: 'a', png: url(big) }, { name: 'b', png: url(other) }] }, 2],
+    ['names that look like keys, quotes and escapes, non-ASCII text', {
+      layers: [{ name: 'png', png: url(big) }, { name: '"png":"x\\" é 漢 \u2028', png: url(other) }], note: { png: 'short' },
+    }, 2],
+    ['"png" as a value, or under an escaped key, is not taken', { layers: [{ name: 'png', p: url(big), 'pn\\g': url(big) }] }, 0],
+    ['pictures not in plain base64 stay as they were', {
+      layers: [{ png: 'data:image/png,' + 'x'.repeat(PICTURE_MIN) }, { png: url(big).replace('/', '\\/') }, { png: url(big) + '!' }, { png: '' }, { png: 7 }],
+    }, 0],
+    ['padding: none, one and two', { layers: [1, 2, 3].map((k) => ({ png: url(bytesOf(PICTURE_MIN + k, k)) })) }, 3],
+  ];
+  for (const [what, obj, taken] of cases) {
+    for (const text of [JSON.stringify(obj), JSON.stringify(obj, null, 2)]) {
+      for (const step of [1, 3, 7, 64, 1 << 20]) {
+        const got = scan(text, step);
+        assert.deepEqual(got.data, expected(obj), `${what}, pieces of ${step}`);
+        assert.equal(got.taken, taken, `${what}, pieces of ${step}`);
+      }
+    }
+  }
+});
+
+test('a file cut short or broken fails to parse as the whole file would', () => {
+  const text = JSON.stringify({ width: 2, layers: [{ name: 'a', png: url(big) }] });
+  for (const cut of [10, text.indexOf('base64') + 40, text.length - 3, text.length - 1]) {
+    assert.throws(() => scan(text.slice(0, cut), 5), SyntaxError, `cut at ${cut}`);
+  }
+  assert.throws(() => scan(text.replace('"layers"', 'layers'), 64), SyntaxError);
+});
+
+test('base64 bytes: every tail and the faults that are refused', () => {
+  for (let n = 0; n < 7; n++) {
+    const b = bytesOf(n, n);
+    const text = Buffer.from(Buffer.from(b).toString('base64'));
+    assert.deepEqual(Array.from(base64Bytes([text.subarray(0, 2), text.subarray(2)], 0, text.length)), Array.from(b), `${n} bytes`);
+  }
+  for (const bad of ['A', 'AA=A', 'AAA==', 'A===', 'AB C', 'AB\nC']) {
+    assert.equal(base64Bytes([Buffer.from(bad)], 0, bad.length), null, bad);
+  }
+});
