@@ -14,7 +14,7 @@ try {
 
 const N = 2048;
 const RADIUS = 20;
-const RUNS = Number(process.env.BENCH_RUNS) || 5;
+const RUNS = Number(process.env.BENCH_RUNS) || 7;
 
 // Opaque blocks of random colour with a little noise: hard edges everywhere.
 function picture(n) {
@@ -35,16 +35,28 @@ function picture(n) {
   return d;
 }
 
-// The median processor time of fn in ms: steadier than the clock on a shared machine.
-function time(fn) {
-  const ms = [];
-  for (let i = 0; i < RUNS; i++) {
+// The median processor times of a and b in ms (steadier than the clock on a
+// shared machine), run by turns after two untimed runs of each: the first
+// runs of a process pay for fresh memory and compiling, so whichever ran
+// first would carry them.
+function timeBoth(a, b) {
+  const cpu = (fn) => {
     const t0 = process.cpuUsage();
     fn();
     const t = process.cpuUsage(t0);
-    ms.push((t.user + t.system) / 1000);
+    return (t.user + t.system) / 1000;
+  };
+  for (let i = 0; i < 2; i++) {
+    a();
+    b();
   }
-  return median(ms);
+  const ta = [];
+  const tb = [];
+  for (let i = 0; i < RUNS; i++) {
+    ta.push(cpu(a));
+    tb.push(cpu(b));
+  }
+  return [median(ta), median(tb)];
 }
 
 // The separable blur with the exact kernel of deviation sigma, on opaque
@@ -108,8 +120,9 @@ function tentSigma(r) {
 }
 
 const src = picture(N);
-const ours = time(() => blurRGBA(src, N, N, RADIUS));
-const theirs = time(() => stackblur.imageDataRGBA({ data: Uint8ClampedArray.from(src), width: N, height: N }, 0, 0, N, N, RADIUS));
+const [ours, theirs] = timeBoth(
+  () => blurRGBA(src, N, N, RADIUS),
+  () => stackblur.imageDataRGBA({ data: Uint8ClampedArray.from(src), width: N, height: N }, 0, 0, N, N, RADIUS));
 console.log(`blur ${N} x ${N} at radius ${RADIUS}, processor time: ours ${ours.toFixed(1)} ms, stackblur-canvas ${theirs.toFixed(1)} ms, ratio ${(ours / theirs).toFixed(2)}`);
 
 // Closeness on a smaller picture, each blur against the true Gaussian of its own deviation.

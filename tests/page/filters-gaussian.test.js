@@ -3,12 +3,13 @@
 // hard edges, soft alpha and pixels at the border.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { blurRGBA, boxExtents } from '../../public/js/features/filters/gaussian.js';
+import { blurRGBA, boxExtents, boxesOfVariance, HALF_FROM } from '../../public/js/features/filters/gaussian.js';
 
 const W = 41;
 const H = 33;
 
-// Opaque blocks of colour, a half-transparent square and a lone pixel at a corner.
+// Opaque blocks of colour, a half-transparent square, a lone pixel at a
+// corner and green under zero alpha, which must not bleed into anything.
 function fixture() {
   const d = new Uint8ClampedArray(W * H * 4);
   for (let y = 0; y < H; y++) {
@@ -16,6 +17,7 @@ function fixture() {
       const i = (y * W + x) * 4;
       if (x > 8 && x < 30 && y > 5 && y < 20) d.set([230, 40, 10, 255], i);
       else if (x > 14 && y > 18) d.set([20, 90, 250, 120], i);
+      else if (x < 9) d.set([0, 255, 0, 0], i);
     }
   }
   d.set([255, 255, 255, 255], 0);
@@ -75,26 +77,90 @@ test('small deviations match the direct convolution within one level', () => {
 
 // From a deviation of 2 the three boxes of the standard stand in for the
 // kernel: their spread differs a little from sigma, a few levels on hard
-// edges, but nothing may be lost at the picture's border.
+// edges, but nothing may be lost at the picture's border. From HALF_FROM
+// the boxes work at half size.
 test('large deviations use three boxes and stay close to the direct convolution', () => {
   const src = fixture();
-  for (const sigma of [2, 3, 4, 6.5, 12]) {
+  for (const sigma of [2, 3, 4, 6.5, HALF_FROM, 12, 20]) {
     const got = blurRGBA(src, W, H, sigma);
     const err = worst(got, direct(src, sigma));
     assert.ok(err <= 12, `sigma ${sigma}: ${err}`);
   }
-  // a fully opaque picture keeps the same share of alpha at every border
+});
+
+// The picture's odd width and height leave the last half-size pixel half
+// outside: the enlargement must still put every border in the same place.
+test('a fully opaque picture keeps the same share of alpha at every border', () => {
   const flat = new Uint8ClampedArray(W * H * 4).fill(255);
+  for (const [sigma, near] of [[4, 0], [HALF_FROM, 1], [10, 1]]) {
+    const out = blurRGBA(flat, W, H, sigma);
+    const alpha = (x, y) => out[(y * W + x) * 4 + 3];
+    const same = (a, b) => assert.ok(Math.abs(a - b) <= near, `sigma ${sigma}: ${a} and ${b}`);
+    same(alpha(0, 16), alpha(W - 1, 16));
+    same(alpha(1, 16), alpha(W - 2, 16));
+    same(alpha(20, 0), alpha(20, H - 1));
+    same(alpha(20, 1), alpha(20, H - 2));
+    same(alpha(0, 0), alpha(W - 1, H - 1));
+  }
   const out = blurRGBA(flat, W, H, 4);
-  const alpha = (x, y) => out[(y * W + x) * 4 + 3];
-  assert.equal(alpha(0, 16), alpha(W - 1, 16));
-  assert.equal(alpha(20, 0), alpha(20, H - 1));
-  assert.equal(alpha(0, 0), alpha(W - 1, H - 1));
-  assert.ok(Math.abs(alpha(0, 16) - 255 * 0.55) < 8, `${alpha(0, 16)}`);
+  assert.ok(Math.abs(out[16 * W * 4 + 3] - 255 * 0.55) < 8, `${out[16 * W * 4 + 3]}`);
+});
+
+test('colour under no alpha never bleeds into the blur, at every size of work', () => {
+  // opaque red on the left, green under zero alpha on the right
+  const n = 37;
+  const src = new Uint8ClampedArray(n * n * 4);
+  for (let i = 0; i < src.length; i += 4) src.set((i / 4) % n < 18 ? [255, 0, 0, 255] : [0, 255, 0, 0], i);
+  for (const sigma of [1, 4, HALF_FROM, 20]) {
+    const out = blurRGBA(src, n, n, sigma);
+    for (let i = 0; i < out.length; i += 4) {
+      if (!out[i + 3]) continue;
+      assert.deepEqual([...out.subarray(i, i + 3)], [255, 0, 0], `sigma ${sigma} at ${(i / 4) % n}`);
+    }
+  }
+});
+
+// Halving merges pixels in pairs: a shape must still blur around its own
+// centre whichever pair it starts in, with the spread of the full-size boxes.
+test('half-size blurs keep a shape in its place and spread it as the full-size boxes do', () => {
+  const variance = (boxes) => boxes.reduce((v, [l, r]) => v + ((l + r + 1) ** 2 - 1) / 12, 0);
+  for (const n of [80, 81]) {
+    for (const sigma of [HALF_FROM, 12]) {
+      for (const [x0, y0] of [[30, 30], [31, 30], [30, 31], [31, 31]]) {
+        // an opaque 9 x 9 square from (x0, y0)
+        const src = new Uint8ClampedArray(n * n * 4);
+        for (let y = y0; y < y0 + 9; y++) for (let x = x0; x < x0 + 9; x++) src.set([200, 100, 50, 255], (y * n + x) * 4);
+        const out = blurRGBA(src, n, n, sigma);
+        let mass = 0, mx = 0, my = 0, vx = 0;
+        for (let i = 3; i < out.length; i += 4) {
+          mass += out[i]; mx += out[i] * ((i >> 2) % n); my += out[i] * Math.floor((i >> 2) / n);
+        }
+        mx /= mass; my /= mass;
+        for (let i = 3; i < out.length; i += 4) vx += out[i] * ((i >> 2) % n - mx) ** 2;
+        vx = vx / mass - (81 - 1) / 12; // less the square's own
+        const where = `${n} x ${n}, sigma ${sigma}, from (${x0}, ${y0})`;
+        assert.ok(Math.abs(mx - x0 - 4) <= 0.1 && Math.abs(my - y0 - 4) <= 0.1, `${where}: centre ${mx}, ${my}`);
+        assert.ok(Math.abs(vx / variance(boxExtents(sigma)) - 1) <= 0.06, `${where}: variance ${vx}`);
+        assert.ok(Math.abs(mass / (81 * 255) - 1) <= 0.02, `${where}: mass ${mass}`);
+      }
+    }
+  }
 });
 
 test('box sizes of the three-box approximation, odd and even', () => {
   // d = floor(sigma * 3 * sqrt(2 pi) / 4 + 0.5): 5 at 2.5 (three of 5), 4 at 2 (4, 4 and 5)
   assert.deepEqual(boxExtents(2.5), [[2, 2], [2, 2], [2, 2]]);
   assert.deepEqual(boxExtents(2), [[2, 1], [1, 2], [2, 2]]);
+});
+
+test('three odd boxes come as close to a variance as a step of two in one width allows', () => {
+  const variance = (boxes) => boxes.reduce((v, [l, r]) => v + ((l + r + 1) ** 2 - 1) / 12, 0);
+  for (const v of [2, 12, 13.73, 91.56, 100, 2500]) {
+    const boxes = boxesOfVariance(v);
+    const widths = boxes.map(([l, r]) => l + r + 1);
+    assert.ok(boxes.every(([l, r]) => l === r), `centred: ${boxes}`);
+    assert.ok(Math.max(...widths) - Math.min(...widths) <= 2, `${widths}`);
+    // one box two wider adds (4w + 4) / 12: the best is within half of that
+    assert.ok(Math.abs(variance(boxes) - v) <= (4 * Math.max(...widths) + 4) / 24, `${v}: ${widths}`);
+  }
 });

@@ -30,6 +30,33 @@ export function boxExtents(sigma) {
   return [[half, half - 1], [half - 1, half], [half, half]];
 }
 
+// The blur of deviation sigma as the lines and columns work it: the exact
+// kernel below 2, the standard's three boxes from 2 on.
+function spreadOf(sigma) {
+  return sigma < 2 ? { kernel: gaussianKernel(sigma) } : { boxes: boxExtents(sigma) };
+}
+
+// The variance of a blur by boxes of [left, right] extents, one after another.
+function boxesVariance(boxes) {
+  return boxes.reduce((v, [l, r]) => v + ((l + r + 1) ** 2 - 1) / 12, 0);
+}
+
+// Three centred boxes of odd widths whose variances ((width^2 - 1) / 12
+// each) add up closest to v: some of the largest odd width w that three
+// times does not pass v, the others of w + 2. Used at half size, where the
+// standard's widths (rounded at full size) would round the spread twice as
+// coarsely.
+export function boxesOfVariance(v) {
+  const one = (n) => (n * n - 1) / 12;
+  let w = Math.max(1, Math.floor(Math.sqrt(4 * v + 1)));
+  if (w % 2 === 0) w--;
+  const off = (wider) => Math.abs((3 - wider) * one(w) + wider * one(w + 2) - v);
+  let wider = 0;
+  for (let m = 1; m <= 3; m++) if (off(m) < off(wider)) wider = m;
+  const r = (w - 1) / 2;
+  return [0, 1, 2].map((i) => (i < wider ? [r + 1, r + 1] : [r, r]));
+}
+
 // A line is blurred in a scratch buffer of RGBA floats holding the line at
 // positions pad .. pad + len - 1 with zeros (the transparent outside) in the
 // `pad` positions either side, wide enough for everything the passes reach.
@@ -78,13 +105,13 @@ function kernelPass(src, dst, k, from, to, shift) {
 // len results to dst from float offset at. Each box only computes the
 // positions the boxes after it read, so the spill into the margin comes back
 // as the standard's transparent outside requires.
-function lineBlur(sigma) {
-  if (sigma < 2) {
-    const k = gaussianKernel(sigma);
+function lineBlur(spread) {
+  if (spread.kernel) {
+    const k = spread.kernel;
     const pad = (k.length - 1) / 2;
     return { pad, run: (a, b, len, dst, at) => kernelPass(a, dst, k, pad, pad + len, at - pad * 4) };
   }
-  const [b1, b2, b3] = boxExtents(sigma);
+  const [b1, b2, b3] = spread.boxes;
   const pad = Math.max(b1[0] + b2[0] + b3[0], b1[1] + b2[1] + b3[1]);
   return {
     pad,
@@ -102,10 +129,10 @@ function lineBlur(sigma) {
 // Only the last few rows of each column are kept between bands, so no copy of
 // the whole picture is ever made: a fresh buffer of that size costs more to
 // touch than the blur itself.
-function columnBlur(sigma, w, kit) {
+function columnBlur(spread, w, kit) {
   const lanes = w * 4;
-  if (sigma < 2) {
-    const k = gaussianKernel(sigma);
+  if (spread.kernel) {
+    const k = spread.kernel;
     const n = k.length;
     const ring = scratch(kit, 'ring', Float32Array, n * lanes);
     let q = 0;
@@ -129,7 +156,7 @@ function columnBlur(sigma, w, kit) {
   // three running sums per channel, each box fed by the one before; a box of
   // d keeps its last d inputs to take back the one that leaves it. A column's
   // rings lie together, so a column is worked down with its sums in locals.
-  const [b1, b2, b3] = boxExtents(sigma);
+  const [b1, b2, b3] = spread.boxes;
   const d1 = (b1[0] + b1[1] + 1) * 4, d2 = (b2[0] + b2[1] + 1) * 4, d3 = (b3[0] + b3[1] + 1) * 4;
   const inv1 = 4 / d1, inv2 = 4 / d2, inv3 = 4 / d3;
   const per = d1 + d2 + d3;
@@ -212,18 +239,18 @@ const BAND = 128;
 // `at`; `writeRow(y, buf, at)` takes finished row y (w * 4 floats of buf from
 // `at`). Row y is written only after row y has been read, so both may be the
 // same picture. A generator: it yields the share done after each band.
-function* blurBoth(w, h, sigma, readRow, writeRow) {
+function* blurBoth(w, h, spread, readRow, writeRow) {
   const kit = takeKit();
   try {
-    yield* blurBands(w, h, sigma, readRow, writeRow, kit);
+    yield* blurBands(w, h, spread, readRow, writeRow, kit);
   } finally {
     giveKit(kit);
   }
 }
 
-function* blurBands(w, h, sigma, readRow, writeRow, kit) {
-  const { pad, run } = lineBlur(sigma);
-  const column = columnBlur(sigma, w, kit);
+function* blurBands(w, h, spread, readRow, writeRow, kit) {
+  const { pad, run } = lineBlur(spread);
+  const column = columnBlur(spread, w, kit);
   const reach = column.reach;
   // one spare position: the running sums read one past the last output
   const a = scratch(kit, 'a', Float32Array, (w + 2 * pad + 1) * 4);
@@ -263,7 +290,7 @@ export function drain(steps) {
 // Blurs premultiplied float RGBA of w x h in place by a Gaussian of deviation sigma.
 export function blurPremultiplied(px, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return px;
-  drain(blurBoth(w, h, sigma,
+  drain(blurBoth(w, h, spreadOf(sigma),
     (y, row, at) => row.set(px.subarray(y * w * 4, (y + 1) * w * 4), at),
     (y, buf, at) => px.set(buf.subarray(at, at + w * 4), y * w * 4)));
   return px;
@@ -277,30 +304,145 @@ export function blurRGBA(data, w, h, sigma) {
 // blurRGBA as a generator yielding the share done now and then.
 export function* blurRGBASteps(data, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return new Uint8ClampedArray(data);
+  if (sigma >= HALF_FROM) return yield* blurHalfSteps(data, w, h, sigma);
   const out = new Uint8ClampedArray(data.length);
-  const readRow = (y, row, at) => {
-    // premultiplied on the way in
-    for (let i = y * w * 4, o = at, end = i + w * 4; i < end; i += 4, o += 4) {
-      const a = data[i + 3];
-      const f = a * (1 / 255);
-      row[o] = data[i] * f;
-      row[o + 1] = data[i + 1] * f;
-      row[o + 2] = data[i + 2] * f;
-      row[o + 3] = a;
-    }
-  };
-  const writeRow = (y, row, at) => {
-    for (let s = at, o = y * w * 4, end = at + w * 4; s < end; s += 4, o += 4) {
-      const a = row[s + 3];
-      // an alpha that stores as 0 carries no colour
-      if (!(a >= 0.5)) continue;
-      const f = 255 / a;
-      out[o] = row[s] * f;
-      out[o + 1] = row[s + 1] * f;
-      out[o + 2] = row[s + 2] * f;
-      out[o + 3] = a;
-    }
-  };
-  yield* blurBoth(w, h, sigma, readRow, writeRow);
+  const readRow = (y, row, at) => premultiplyRow(data, y * w * 4, w, row, at);
+  const writeRow = (y, row, at) => unpremultiplyRow(row, at, w, out, y * w * 4);
+  yield* blurBoth(w, h, spreadOf(sigma), readRow, writeRow);
   return out;
+}
+
+// n straight RGBA pixels of bytes from byte i, premultiplied into floats from o.
+function premultiplyRow(data, i, n, row, o) {
+  for (const end = i + n * 4; i < end; i += 4, o += 4) {
+    const a = data[i + 3];
+    const f = a * (1 / 255);
+    row[o] = data[i] * f;
+    row[o + 1] = data[i + 1] * f;
+    row[o + 2] = data[i + 2] * f;
+    row[o + 3] = a;
+  }
+}
+
+// n premultiplied float pixels from s stored as straight RGBA bytes from o.
+function unpremultiplyRow(row, s, n, out, o) {
+  for (const end = s + n * 4; s < end; s += 4, o += 4) storeStraight(out, o, row[s], row[s + 1], row[s + 2], row[s + 3]);
+}
+
+// One premultiplied pixel stored as straight bytes at out[o].
+function storeStraight(out, o, r, g, b, a) {
+  // an alpha that stores as 0 carries no colour
+  if (!(a >= 0.5)) return;
+  const f = 255 / a;
+  out[o] = r * f;
+  out[o + 1] = g * f;
+  out[o + 2] = b * f;
+  out[o + 3] = a;
+}
+
+// From this deviation on, bytes are blurred at half size: a quarter of the
+// work. The blurred picture is smooth enough there for the halving and the
+// linear enlargement to keep every shape within a twentieth of a pixel of
+// its place and its spread within a few percent of the full-size boxes' (the
+// node tests hold both, and the whole to the direct convolution).
+export const HALF_FROM = 8;
+
+// The half-size picture: pixel X (from 0) is the mean of the 2 x 2 pixels
+// from 2X - 2, so it is centred on 2X - 1.5 and has one transparent pixel
+// all round, which the blur spills into: the enlargement reads it at the
+// edges. The halving spreads a pixel as a box of 2 (variance 1/4), the
+// enlargement by weights 1/4 and 3/4 as variance 3/4: the blur at half size
+// makes up the rest of sigma squared.
+function* blurHalfSteps(data, w, h, sigma) {
+  const out = new Uint8ClampedArray(data.length);
+  const hw = (w + 1 >> 1) + 2;
+  const hh = (h + 1 >> 1) + 2;
+  const none = new Uint8ClampedArray(w * 4);
+  const readRow = (Y, row, at) => halveRow(data, w, h, Y, none, row, at, hw);
+  const up = enlarger(w, h, out);
+  yield* blurBoth(hw, hh, { boxes: boxesOfVariance((boxesVariance(boxExtents(sigma)) - 1) / 4) }, readRow, up);
+  return out;
+}
+
+// Half-size row Y (hw pixels from float `at` of row): the premultiplied mean
+// of 2 x 2 pixels of source rows 2Y - 2 and 2Y - 1, worked in one go from the
+// bytes; rows and pixels outside the picture are transparent (`none` is a
+// row of them).
+function halveRow(data, w, h, Y, none, row, at, hw) {
+  row.fill(0, at, at + hw * 4);
+  const y = 2 * Y - 2;
+  if (y < 0 || y >= h) return;
+  const i = y * w * 4;
+  if (y + 1 < h) halvePairs(data, i, data, i + w * 4, w, row, at + 4);
+  else halvePairs(data, i, none, 0, w, row, at + 4);
+}
+
+// The means of 2 x 2 pixels, from byte i of one row and j of the next
+// (`under`), into floats from o; an odd last pixel is meant with a
+// transparent one.
+function halvePairs(top, i, under, j, w, row, o) {
+  const k = 1 / (4 * 255);
+  for (const end = i + (w >> 1) * 8; i < end; i += 8, j += 8, o += 4) {
+    const a = top[i + 3], b = top[i + 7], c = under[j + 3], d = under[j + 7];
+    row[o] = (top[i] * a + top[i + 4] * b + under[j] * c + under[j + 4] * d) * k;
+    row[o + 1] = (top[i + 1] * a + top[i + 5] * b + under[j + 1] * c + under[j + 5] * d) * k;
+    row[o + 2] = (top[i + 2] * a + top[i + 6] * b + under[j + 2] * c + under[j + 6] * d) * k;
+    row[o + 3] = (a + b + c + d) * 0.25;
+  }
+  if (w & 1) {
+    const a = top[i + 3], c = under[j + 3];
+    row[o] = (top[i] * a + under[j] * c) * k;
+    row[o + 1] = (top[i + 1] * a + under[j + 1] * c) * k;
+    row[o + 2] = (top[i + 2] * a + under[j + 2] * c) * k;
+    row[o + 3] = (a + c) * 0.25;
+  }
+}
+
+// The writeRow of a half-size blur: takes its rows in order and writes the
+// source-sized rows between each and the one before into out. Source pixel
+// x lies at half-size position (x + 1.5) / 2: even x between X = x / 2 (1/4)
+// and X + 1 (3/4), odd x between (x + 1) / 2 (3/4) and the next (1/4); rows
+// alike. Each half-size row is widened once, then mixed into two rows.
+function enlarger(w, h, out) {
+  let before = new Float64Array(w * 4);
+  let now = new Float64Array(w * 4);
+  return (Y, buf, at) => {
+    [before, now] = [now, before];
+    widenRow(buf, at, w, now);
+    // rows 2Y - 3 and 2Y - 2 lie between Y - 1 and Y
+    if (Y === 0) return;
+    const y = 2 * Y - 3;
+    if (y >= 0) storeMix(before, now, 0.25, out, y * w * 4);
+    if (y + 1 < h) storeMix(before, now, 0.75, out, (y + 1) * w * 4);
+  };
+}
+
+// A half-size row from float `at` of buf enlarged to w pixels in row: each
+// half-size pixel gives two, from 3/4 of it and 1/4 of a neighbour.
+function widenRow(buf, at, w, row) {
+  let s = at + 4;
+  let o = 0;
+  for (const end = (w >> 1) * 8; o < end; s += 4, o += 8) {
+    const m0 = buf[s] * 0.75, m1 = buf[s + 1] * 0.75, m2 = buf[s + 2] * 0.75, m3 = buf[s + 3] * 0.75;
+    row[o] = buf[s - 4] * 0.25 + m0;
+    row[o + 1] = buf[s - 3] * 0.25 + m1;
+    row[o + 2] = buf[s - 2] * 0.25 + m2;
+    row[o + 3] = buf[s - 1] * 0.25 + m3;
+    row[o + 4] = buf[s + 4] * 0.25 + m0;
+    row[o + 5] = buf[s + 5] * 0.25 + m1;
+    row[o + 6] = buf[s + 6] * 0.25 + m2;
+    row[o + 7] = buf[s + 7] * 0.25 + m3;
+  }
+  if (w & 1) {
+    for (let c = 0; c < 4; c++) row[o + c] = buf[s - 4 + c] * 0.25 + buf[s + c] * 0.75;
+  }
+}
+
+// Row a with wb of row b mixed in, stored as straight bytes from out[o].
+function storeMix(a, b, wb, out, o) {
+  const wa = 1 - wb;
+  for (let s = 0; s < a.length; s += 4, o += 4) {
+    storeStraight(out, o, a[s] * wa + b[s] * wb, a[s + 1] * wa + b[s + 1] * wb,
+      a[s + 2] * wa + b[s + 2] * wb, a[s + 3] * wa + b[s + 3] * wb);
+  }
 }
