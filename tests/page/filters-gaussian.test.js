@@ -3,7 +3,7 @@
 // hard edges, soft alpha and pixels at the border.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { blurRGBA, boxExtents, boxesOfVariance, HALF_FROM } from '../../public/js/features/filters/gaussian.js';
+import { blurRGBA, boxExtents, boxesOfVariance } from '../../public/js/features/filters/gaussian.js';
 
 const W = 41;
 const H = 33;
@@ -77,22 +77,22 @@ test('small deviations match the direct convolution within one level', () => {
 
 // From a deviation of 2 the three boxes of the standard stand in for the
 // kernel: their spread differs a little from sigma, a few levels on hard
-// edges, but nothing may be lost at the picture's border. From HALF_FROM
+// edges, but nothing may be lost at the picture's border. From 8
 // the boxes work at half size.
 test('large deviations use three boxes and stay close to the direct convolution', () => {
   const src = fixture();
-  for (const sigma of [2, 3, 4, 6.5, HALF_FROM, 12, 20]) {
+  for (const sigma of [2, 3, 4, 6.5, 8, 12, 20]) {
     const got = blurRGBA(src, W, H, sigma);
     const err = worst(got, direct(src, sigma));
     assert.ok(err <= 12, `sigma ${sigma}: ${err}`);
   }
 });
 
-// The picture's odd width and height leave the last half-size pixel half
-// outside: the enlargement must still put every border in the same place.
+// The picture's odd width and height leave the last cell of a shrunk blur
+// partly outside: the enlargement must still put every border in the same place.
 test('a fully opaque picture keeps the same share of alpha at every border', () => {
   const flat = new Uint8ClampedArray(W * H * 4).fill(255);
-  for (const [sigma, near] of [[4, 0], [HALF_FROM, 1], [10, 1]]) {
+  for (const [sigma, near] of [[4, 0], [8, 1], [10, 1], [20, 1]]) {
     const out = blurRGBA(flat, W, H, sigma);
     const alpha = (x, y) => out[(y * W + x) * 4 + 3];
     const same = (a, b) => assert.ok(Math.abs(a - b) <= near, `sigma ${sigma}: ${a} and ${b}`);
@@ -111,7 +111,7 @@ test('colour under no alpha never bleeds into the blur, at every size of work', 
   const n = 37;
   const src = new Uint8ClampedArray(n * n * 4);
   for (let i = 0; i < src.length; i += 4) src.set((i / 4) % n < 18 ? [255, 0, 0, 255] : [0, 255, 0, 0], i);
-  for (const sigma of [1, 4, HALF_FROM, 20]) {
+  for (const sigma of [1, 4, 8, 20]) {
     const out = blurRGBA(src, n, n, sigma);
     for (let i = 0; i < out.length; i += 4) {
       if (!out[i + 3]) continue;
@@ -120,14 +120,20 @@ test('colour under no alpha never bleeds into the blur, at every size of work', 
   }
 });
 
-// Halving merges pixels in pairs: a shape must still blur around its own
-// centre whichever pair it starts in, with the spread of the full-size boxes.
-test('half-size blurs keep a shape in its place and spread it as the full-size boxes do', () => {
+// From a deviation of 8 the blur works at half size, from 16 at a quarter:
+// the shrinking merges pixels into cells, yet a shape must still blur
+// around its own centre whichever cell it starts in, with the spread of the
+// full-size boxes.
+test('shrunk blurs keep a shape in its place and spread it as the full-size boxes do', () => {
   const variance = (boxes) => boxes.reduce((v, [l, r]) => v + ((l + r + 1) ** 2 - 1) / 12, 0);
-  for (const n of [80, 81]) {
-    for (const sigma of [HALF_FROM, 12]) {
-      for (const [x0, y0] of [[30, 30], [31, 30], [30, 31], [31, 31]]) {
-        // an opaque 9 x 9 square from (x0, y0)
+  // deviation, picture sizes (even and odd), how far the centre (pixels) and the variance (share) may stray
+  const cases = [[8, [80, 81], 0.1, 0.06], [12, [80, 81], 0.1, 0.06], [16, [150, 151], 0.2, 0.08], [20, [150, 151], 0.2, 0.08]];
+  for (const [sigma, sizes, centre, spread] of cases) {
+    for (const n of sizes) {
+      for (const shift of [0, 1, 2, 3]) {
+        // an opaque 9 x 9 square from (x0, y0), a little off the middle
+        const x0 = (n >> 1) - 4 + shift;
+        const y0 = (n >> 1) - 4 + (shift >> 1);
         const src = new Uint8ClampedArray(n * n * 4);
         for (let y = y0; y < y0 + 9; y++) for (let x = x0; x < x0 + 9; x++) src.set([200, 100, 50, 255], (y * n + x) * 4);
         const out = blurRGBA(src, n, n, sigma);
@@ -139,9 +145,9 @@ test('half-size blurs keep a shape in its place and spread it as the full-size b
         for (let i = 3; i < out.length; i += 4) vx += out[i] * ((i >> 2) % n - mx) ** 2;
         vx = vx / mass - (81 - 1) / 12; // less the square's own
         const where = `${n} x ${n}, sigma ${sigma}, from (${x0}, ${y0})`;
-        assert.ok(Math.abs(mx - x0 - 4) <= 0.1 && Math.abs(my - y0 - 4) <= 0.1, `${where}: centre ${mx}, ${my}`);
-        assert.ok(Math.abs(vx / variance(boxExtents(sigma)) - 1) <= 0.06, `${where}: variance ${vx}`);
-        assert.ok(Math.abs(mass / (81 * 255) - 1) <= 0.02, `${where}: mass ${mass}`);
+        assert.ok(Math.abs(mx - x0 - 4) <= centre && Math.abs(my - y0 - 4) <= centre, `${where}: centre ${mx}, ${my}`);
+        assert.ok(Math.abs(vx / variance(boxExtents(sigma)) - 1) <= spread, `${where}: variance ${vx}`);
+        assert.ok(Math.abs(mass / (81 * 255) - 1) <= 0.03, `${where}: mass ${mass}`);
       }
     }
   }

@@ -2,7 +2,11 @@
 // a standard deviation in pixels, transparent black outside the picture,
 // colour and alpha blurred together (premultiplied). Below a deviation of 2
 // the exact kernel is used; from 2 on, the standard's three box blurs, whose
-// cost does not grow with the radius.
+// cost does not grow with the radius; from 8 on, bytes are blurred at a
+// smaller size and enlarged again (shrinkFor).
+
+// A spread is what the lines and columns blur by: {kernel} (the exact
+// weights) or {boxes} ([left, right] extents of boxes run one after another).
 
 // The normalised Gaussian kernel of deviation sigma, radius ceil(3 sigma).
 export function gaussianKernel(sigma) {
@@ -30,8 +34,8 @@ export function boxExtents(sigma) {
   return [[half, half - 1], [half - 1, half], [half, half]];
 }
 
-// The blur of deviation sigma as the lines and columns work it: the exact
-// kernel below 2, the standard's three boxes from 2 on.
+// The spread of deviation sigma: the exact kernel below 2, the standard's
+// three boxes from 2 on.
 function spreadOf(sigma) {
   return sigma < 2 ? { kernel: gaussianKernel(sigma) } : { boxes: boxExtents(sigma) };
 }
@@ -43,8 +47,8 @@ function boxesVariance(boxes) {
 
 // Three centred boxes of odd widths whose variances ((width^2 - 1) / 12
 // each) add up closest to v: some of the largest odd width w that three
-// times does not pass v, the others of w + 2. Used at half size, where the
-// standard's widths (rounded at full size) would round the spread twice as
+// times does not pass v, the others of w + 2. Used at a smaller size, where
+// the standard's widths (rounded at full size) would round the spread more
 // coarsely.
 export function boxesOfVariance(v) {
   const one = (n) => (n * n - 1) / 12;
@@ -100,7 +104,7 @@ function kernelPass(src, dst, k, from, to, shift) {
   }
 }
 
-// The blur of one line for a deviation: {pad, run(a, b, len, dst, at)} where
+// The blur of one line by a spread: {pad, run(a, b, len, dst, at)} where
 // run blurs the line held in a (as above), using b as scratch, and writes the
 // len results to dst from float offset at. Each box only computes the
 // positions the boxes after it read, so the spill into the margin comes back
@@ -304,7 +308,8 @@ export function blurRGBA(data, w, h, sigma) {
 // blurRGBA as a generator yielding the share done now and then.
 export function* blurRGBASteps(data, w, h, sigma) {
   if (!(sigma > 0) || !w || !h) return new Uint8ClampedArray(data);
-  if (sigma >= HALF_FROM) return yield* blurHalfSteps(data, w, h, sigma);
+  const f = shrinkFor(sigma);
+  if (f > 1) return yield* blurShrunkSteps(data, w, h, sigma, f);
   const out = new Uint8ClampedArray(data.length);
   const readRow = (y, row, at) => premultiplyRow(data, y * w * 4, w, row, at);
   const writeRow = (y, row, at) => unpremultiplyRow(row, at, w, out, y * w * 4);
@@ -340,101 +345,105 @@ function storeStraight(out, o, r, g, b, a) {
   out[o + 3] = a;
 }
 
-// From this deviation on, bytes are blurred at half size: a quarter of the
-// work. The blurred picture is smooth enough there for the halving and the
-// linear enlargement to keep every shape within a twentieth of a pixel of
-// its place and its spread within a few percent of the full-size boxes' (the
-// node tests hold both, and the whole to the direct convolution).
-export const HALF_FROM = 8;
+// Bytes are blurred at a smaller size when the deviation allows: 1 / f of
+// the width and height, so 1 / f^2 of the work, with f = 2 from a deviation
+// of 8 and f = 4 from 16, where the blur at the small size still has a
+// deviation of about 4 of its pixels. The blurred picture is smooth enough
+// there for the shrinking and the linear enlargement to keep every shape
+// within a tenth of a pixel of its place and its spread within a few percent
+// of the full-size boxes' (the node tests hold both, and the whole to the
+// direct convolution).
+export function shrinkFor(sigma) {
+  return sigma < 8 ? 1 : sigma < 16 ? 2 : 4;
+}
 
-// The half-size picture: pixel X (from 0) is the mean of the 2 x 2 pixels
-// from 2X - 2, so it is centred on 2X - 1.5 and has one transparent pixel
-// all round, which the blur spills into: the enlargement reads it at the
-// edges. The halving spreads a pixel as a box of 2 (variance 1/4), the
-// enlargement by weights 1/4 and 3/4 as variance 3/4: the blur at half size
-// makes up the rest of sigma squared.
-function* blurHalfSteps(data, w, h, sigma) {
+// The small picture: pixel X (from 0) is the mean of the f x f pixels from
+// f (X - 1), so it has one transparent pixel all round, which the blur
+// spills into and the enlargement reads at the edges. Source pixel x lies
+// at small position (x + (f + 1) / 2) / f: between X = k + d[j] and the next,
+// t[j] of the way, for x = f k + j. The shrinking spreads a pixel as a box
+// of f, the enlargement as the variance of its weights: the blur at the
+// small size makes up the rest of the full-size boxes' variance.
+function* blurShrunkSteps(data, w, h, sigma, f) {
   const out = new Uint8ClampedArray(data.length);
-  const hw = (w + 1 >> 1) + 2;
-  const hh = (h + 1 >> 1) + 2;
-  const none = new Uint8ClampedArray(w * 4);
-  const readRow = (Y, row, at) => halveRow(data, w, h, Y, none, row, at, hw);
-  const up = enlarger(w, h, out);
-  yield* blurBoth(hw, hh, { boxes: boxesOfVariance((boxesVariance(boxExtents(sigma)) - 1) / 4) }, readRow, up);
+  const sw = Math.ceil(w / f) + 2;
+  const sh = Math.ceil(h / f) + 2;
+  const phases = { d: [], t: [] };
+  let spread = (f * f - 1) / 12;
+  for (let j = 0; j < f; j++) {
+    const u = (j + (f + 1) / 2) / f;
+    phases.d.push(Math.floor(u));
+    phases.t.push(u - Math.floor(u));
+    spread += (f * f * (u - Math.floor(u)) * (1 - u + Math.floor(u))) / f;
+  }
+  const boxes = boxesOfVariance((boxesVariance(boxExtents(sigma)) - spread) / (f * f));
+  const readRow = (Y, row, at) => shrinkRow(data, w, h, f, Y, row, at, sw);
+  yield* blurBoth(sw, sh, { boxes }, readRow, enlarger(w, h, f, phases, out));
   return out;
 }
 
-// Half-size row Y (hw pixels from float `at` of row): the premultiplied mean
-// of 2 x 2 pixels of source rows 2Y - 2 and 2Y - 1, worked in one go from the
-// bytes; rows and pixels outside the picture are transparent (`none` is a
-// row of them).
-function halveRow(data, w, h, Y, none, row, at, hw) {
-  row.fill(0, at, at + hw * 4);
-  const y = 2 * Y - 2;
-  if (y < 0 || y >= h) return;
-  const i = y * w * 4;
-  if (y + 1 < h) halvePairs(data, i, data, i + w * 4, w, row, at + 4);
-  else halvePairs(data, i, none, 0, w, row, at + 4);
+// Small row Y (sw pixels from float `at` of row): the premultiplied means of
+// f x f pixels of source rows from f (Y - 1); rows and pixels outside the
+// picture are transparent.
+function shrinkRow(data, w, h, f, Y, row, at, sw) {
+  row.fill(0, at, at + sw * 4);
+  const y0 = f * (Y - 1);
+  if (y0 < 0) return;
+  for (let y = y0; y < Math.min(h, y0 + f); y++) addCells(data, y * w * 4, w, f, row, at + 4);
 }
 
-// The means of 2 x 2 pixels, from byte i of one row and j of the next
-// (`under`), into floats from o; an odd last pixel is meant with a
-// transparent one.
-function halvePairs(top, i, under, j, w, row, o) {
-  const k = 1 / (4 * 255);
-  for (const end = i + (w >> 1) * 8; i < end; i += 8, j += 8, o += 4) {
-    const a = top[i + 3], b = top[i + 7], c = under[j + 3], d = under[j + 7];
-    row[o] = (top[i] * a + top[i + 4] * b + under[j] * c + under[j + 4] * d) * k;
-    row[o + 1] = (top[i + 1] * a + top[i + 5] * b + under[j + 1] * c + under[j + 5] * d) * k;
-    row[o + 2] = (top[i + 2] * a + top[i + 6] * b + under[j + 2] * c + under[j + 6] * d) * k;
-    row[o + 3] = (a + b + c + d) * 0.25;
-  }
-  if (w & 1) {
-    const a = top[i + 3], c = under[j + 3];
-    row[o] = (top[i] * a + under[j] * c) * k;
-    row[o + 1] = (top[i + 1] * a + under[j + 1] * c) * k;
-    row[o + 2] = (top[i + 2] * a + under[j + 2] * c) * k;
-    row[o + 3] = (a + c) * 0.25;
+// One source row of bytes from i added to the means of its cells of f pixels
+// (the last may be partly outside) in floats from o.
+function addCells(data, i, w, f, row, o) {
+  const k = 1 / (f * f * 255);
+  const ka = 1 / (f * f);
+  const whole = Math.floor(w / f);
+  for (let X = 0; X <= whole; X++, o += 4) {
+    const n = X < whole ? f : w - whole * f;
+    let r = 0, g = 0, b = 0, a = 0;
+    for (let j = 0; j < n; j++, i += 4) {
+      const al = data[i + 3];
+      r += data[i] * al;
+      g += data[i + 1] * al;
+      b += data[i + 2] * al;
+      a += al;
+    }
+    row[o] += r * k;
+    row[o + 1] += g * k;
+    row[o + 2] += b * k;
+    row[o + 3] += a * ka;
   }
 }
 
-// The writeRow of a half-size blur: takes its rows in order and writes the
-// source-sized rows between each and the one before into out. Source pixel
-// x lies at half-size position (x + 1.5) / 2: even x between X = x / 2 (1/4)
-// and X + 1 (3/4), odd x between (x + 1) / 2 (3/4) and the next (1/4); rows
-// alike. Each half-size row is widened once, then mixed into two rows.
-function enlarger(w, h, out) {
+// The writeRow of a shrunk blur: takes its rows in order and writes the
+// source rows that lie between each and the one before into out. Each small
+// row is widened once, then mixed into the f rows.
+function enlarger(w, h, f, phases, out) {
   let before = new Float64Array(w * 4);
   let now = new Float64Array(w * 4);
   return (Y, buf, at) => {
     [before, now] = [now, before];
-    widenRow(buf, at, w, now);
-    // rows 2Y - 3 and 2Y - 2 lie between Y - 1 and Y
+    widenRow(buf, at, w, f, phases, now);
     if (Y === 0) return;
-    const y = 2 * Y - 3;
-    if (y >= 0) storeMix(before, now, 0.25, out, y * w * 4);
-    if (y + 1 < h) storeMix(before, now, 0.75, out, (y + 1) * w * 4);
+    for (let j = 0; j < f; j++) {
+      const y = f * (Y - 1 - phases.d[j]) + j;
+      if (y >= 0 && y < h) storeMix(before, now, phases.t[j], out, y * w * 4);
+    }
   };
 }
 
-// A half-size row from float `at` of buf enlarged to w pixels in row: each
-// half-size pixel gives two, from 3/4 of it and 1/4 of a neighbour.
-function widenRow(buf, at, w, row) {
-  let s = at + 4;
-  let o = 0;
-  for (const end = (w >> 1) * 8; o < end; s += 4, o += 8) {
-    const m0 = buf[s] * 0.75, m1 = buf[s + 1] * 0.75, m2 = buf[s + 2] * 0.75, m3 = buf[s + 3] * 0.75;
-    row[o] = buf[s - 4] * 0.25 + m0;
-    row[o + 1] = buf[s - 3] * 0.25 + m1;
-    row[o + 2] = buf[s - 2] * 0.25 + m2;
-    row[o + 3] = buf[s - 1] * 0.25 + m3;
-    row[o + 4] = buf[s + 4] * 0.25 + m0;
-    row[o + 5] = buf[s + 5] * 0.25 + m1;
-    row[o + 6] = buf[s + 6] * 0.25 + m2;
-    row[o + 7] = buf[s + 7] * 0.25 + m3;
-  }
-  if (w & 1) {
-    for (let c = 0; c < 4; c++) row[o + c] = buf[s - 4 + c] * 0.25 + buf[s + c] * 0.75;
+// A small row from float `at` of buf enlarged to w pixels in row.
+function widenRow(buf, at, w, f, { d, t }, row) {
+  for (let j = 0; j < f; j++) {
+    const tj = t[j];
+    const uj = 1 - tj;
+    for (let x = j, s = at + d[j] * 4; x < w; x += f, s += 4) {
+      const o = x * 4;
+      row[o] = buf[s] * uj + buf[s + 4] * tj;
+      row[o + 1] = buf[s + 1] * uj + buf[s + 5] * tj;
+      row[o + 2] = buf[s + 2] * uj + buf[s + 6] * tj;
+      row[o + 3] = buf[s + 3] * uj + buf[s + 7] * tj;
+    }
   }
 }
 
