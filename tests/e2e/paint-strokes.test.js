@@ -30,8 +30,10 @@ function maxAlpha(px) {
 
 // Sets the brush's size and opacity, the stabilizer, radial symmetry (its
 // slice count stays at the toolbar's 6) and "Taper both ends" with the controls.
-async function brushSettings(page, { size, opacity }, { radial = false } = {}, { stab, zeroPressure } = {}) {
-  await brushControls(page, { size, opacity, stab });
+// The quick shape is off unless asked for: on a loaded machine the test's
+// pointer moves can come more than the hold time apart, which is a genuine hold.
+async function brushSettings(page, { size, opacity }, { radial = false } = {}, { stab, zeroPressure, quickShape = false } = {}) {
+  await brushControls(page, { size, opacity, stab, quickShape });
   if (zeroPressure !== undefined) await setField(page, '#zeroPressure', zeroPressure);
   if (radial) {
     await setField(page, '#symType', 'radial');
@@ -194,7 +196,7 @@ s.test('Shift-click draws a straight line from where the last stroke ended', asy
 s.test('holding still after a loop turns it into an ellipse', async (page) => {
   const at = await studio(page, 300, 300);
   await chooseTool(page, 'brush');
-  await brushSettings(page, { size: 4, opacity: 100 }, {}, { stab: 0 });
+  await brushSettings(page, { size: 4, opacity: 100 }, {}, { stab: 0, quickShape: true });
   const p = await pen(page);
   const pts = [];
   for (let i = 0; i <= 40; i++) {
