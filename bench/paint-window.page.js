@@ -103,7 +103,8 @@ if (params.what === 'stroke') {
 
 if (params.what === 'save') {
   // The longest time the thread was away from a ticking timer while the
-  // save's text was made.
+  // save's file was made (as a save makes it: a Blob of pieces, never one
+  // string).
   let longest = 0;
   let ticking = true;
   let last = performance.now();
@@ -115,9 +116,9 @@ if (params.what === 'save') {
   };
   setTimeout(tick, 0);
   const t0 = performance.now();
-  const text = await project.serializeInSlices();
+  const file = await project.serializeBlob();
   const totalMs = performance.now() - t0;
   ticking = false;
-  return { totalMs, longestStallMs: longest, bytes: text.length };
+  return { totalMs, longestStallMs: longest, bytes: file.size };
 }
 throw new Error('unknown benchmark step ' + params.what);

@@ -1,10 +1,11 @@
 // The sliced PNG encoder: files that an independent reader (node's zlib and
 // CRC) takes back to the same pixels, and the thread given back between
-// strips.
+// strips; fed by bands of rows as the picture worker is.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { inflateSync, crc32 } from 'node:zlib';
 import { encodePNG, timeSlicer } from '../../public/js/core/png-encode.js';
+import { rowBands } from '../../public/js/core/row-bands.js';
 import { noise as noiseBytes } from './noise-bytes.js';
 
 // Fixed noise of this file's own seed.
@@ -108,3 +109,34 @@ test('the slicer pauses only once its budget of work is spent', async () => {
   }
 });
 
+
+// Bands of a height unrelated to the encoder's strips, handed over while it
+// already reads, as the picture worker gets them from the page.
+test('bands of any height, arriving while the encoder reads, encode the same pixels', async () => {
+  const cases = [
+    { name: 'bands smaller than a strip', w: 300, h: 700, band: 7 },
+    { name: 'bands larger than a strip', w: 300, h: 700, band: 450 },
+    { name: 'one band', w: 50, h: 40, band: 40 },
+    { name: 'one row a band', w: 1000, h: 90, band: 1 },
+  ];
+  for (const c of cases) {
+    const pixels = noise(c.w * c.h * 4, c.band);
+    const rows = rowBands(c.w);
+    const png = encodePNG(c.w, c.h, (y, n) => rows.read(y, n), { pause: noPause });
+    for (let y = 0; y < c.h; y += c.band) {
+      await new Promise((r) => setImmediate(r));
+      rows.add(y, pixels.slice(y * c.w * 4, Math.min(c.h, y + c.band) * c.w * 4));
+    }
+    assert.deepEqual(readPNG(await png).rgba, pixels, c.name);
+  }
+});
+
+test('bands out of order are refused, and a failure ends a waiting read', async () => {
+  const rows = rowBands(2);
+  rows.add(0, new Uint8Array(8));
+  assert.throws(() => rows.add(3, new Uint8Array(8)), /out of order/);
+  const waiting = rows.read(0, 2);
+  rows.fail(new Error('cancelled'));
+  await assert.rejects(waiting, /cancelled/);
+  assert.equal((await rows.read(0, 1)).length, 8, 'rows that came stay readable');
+});

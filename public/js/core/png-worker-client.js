@@ -18,10 +18,10 @@ function fail(message) {
 function pool() {
   if (workers === null) {
     try {
-      if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') throw new Error('no worker');
+      if (typeof Worker !== 'function') throw new Error('no worker');
       const n = Math.max(1, Math.min(2, navigator.hardwareConcurrency || 1));
       workers = Array.from({ length: n }, () => {
-        const w = new Worker(new URL('./png-worker.js', import.meta.url));
+        const w = new Worker(new URL('./png-worker.js', import.meta.url), { type: 'module' });
         w.onmessage = (e) => {
           const job = waiting.get(e.data.id);
           if (!job) return;
@@ -60,26 +60,31 @@ const BAND_PIXELS = 1 << 18; // pixels copied to the worker per step
 
 // A Blob of the PNG data URL of a canvas's pixels, encoded off the page's
 // thread; the pixels are handed over in bands with `pause()` awaited between
-// them. Null when no worker is available.
-export async function encodeInWorker(canvas, pause) {
+// them. With `script` the worker encodes them with the script encoder (for
+// engines without an encoder of their own there), else with the engine's.
+// Null when no worker is available.
+export async function encodeInWorker(canvas, pause, { script = false } = {}) {
   const w = nextWorker();
   if (!w) return null;
   const { width, height } = canvas;
   const id = nextId++;
+  let failed = false;
   const done = new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
-  w.postMessage({ id, width, height });
+  done.catch(() => { failed = true; }); // no more bands for a job that failed
+  w.postMessage({ id, width, height, script });
   const band = Math.max(1, Math.floor(BAND_PIXELS / Math.max(1, width)));
   const ctx = canvas.getContext('2d');
   try {
-    for (let y = 0; y < height; y += band) {
+    for (let y = 0; y < height && !failed; y += band) {
       const rows = ctx.getImageData(0, y, width, Math.min(band, height - y)).data;
       w.postMessage({ id, y, rows }, [rows.buffer]);
       await pause();
     }
   } catch (err) {
     waiting.delete(id);
+    w.postMessage({ id, cancel: true });
     throw err;
   }
-  w.postMessage({ id, end: true });
+  if (!failed) w.postMessage({ id, end: true });
   return done;
 }

@@ -1,12 +1,18 @@
 // Encodes layer pictures as PNG data URLs off the page's thread. The page
-// sends {id, width, height}, then the picture in bands of RGBA rows {id, y, rows}, then
-// {id, end: true}; the worker answers {id, blob} (a Blob of the data URL's
-// text) or {id, error}. The page's own asynchronous encoder holds its thread
-// while it reads a large canvas in one piece; here the page copies a band at
-// a time and the encoding and the base64 text are made away from it.
+// sends {id, width, height, script}, then the picture in bands of straight
+// RGBA rows {id, y, rows}, then {id, end: true} (or {id, cancel: true}); the
+// worker answers {id, blob} (a Blob of the data URL's text) or {id, error}.
+// Reading a large canvas in one piece holds the page's thread, so the page
+// copies a band at a time, and the encoding and the base64 text are made
+// here. With `script` the rows go to the script encoder as they arrive
+// (the engine's deflate, no canvas: the colours are stored exactly as read);
+// without it they are drawn into a canvas for the engine's own encoder.
 // It also decodes a layer's data URL {id, decode} into an ImageBitmap,
 // answered as {id, bitmap}: the base64 text and the picture are both read
 // here rather than on the page.
+import { encodePNG } from './png-encode.js';
+import { rowBands } from './row-bands.js';
+
 const jobs = new Map();
 
 // The bytes of a base64 data URL.
@@ -21,6 +27,29 @@ function urlBytes(url) {
   return bytes;
 }
 
+// Bands drawn into a canvas, encoded by the engine at the end.
+function canvasJob(width, height) {
+  const c = new OffscreenCanvas(width, height);
+  const ctx = c.getContext('2d');
+  return {
+    add: (y, rows) => ctx.putImageData(new ImageData(rows, width, rows.length / 4 / width), 0, y),
+    finish: () => c.convertToBlob({ type: 'image/png' }),
+    cancel() {},
+  };
+}
+
+// Bands encoded by the script encoder while they arrive.
+function scriptJob(width, height) {
+  const rows = rowBands(width);
+  const png = encodePNG(width, height, (y, count) => rows.read(y, count), { pause: async () => {} });
+  png.catch(() => {}); // answered by finish
+  return {
+    add: (y, band) => rows.add(y, band),
+    finish: async () => new Blob([await png], { type: 'image/png' }),
+    cancel: () => rows.fail(new Error('the encoding was cancelled')),
+  };
+}
+
 self.onmessage = async (e) => {
   const { id } = e.data;
   try {
@@ -30,20 +59,25 @@ self.onmessage = async (e) => {
       return;
     }
     if (e.data.width !== undefined) {
-      jobs.set(id, new OffscreenCanvas(e.data.width, e.data.height));
+      jobs.set(id, (e.data.script ? scriptJob : canvasJob)(e.data.width, e.data.height));
       return;
     }
-    const c = jobs.get(id);
+    const job = jobs.get(id);
+    if (!job) return; // it failed already and said so
     if (e.data.rows) {
-      const { rows, y } = e.data;
-      c.getContext('2d').putImageData(new ImageData(rows, c.width, rows.length / 4 / c.width), 0, y);
+      job.add(e.data.y, e.data.rows);
       return;
     }
     jobs.delete(id);
-    const png = await c.convertToBlob({ type: 'image/png' });
+    if (e.data.cancel) {
+      job.cancel();
+      return;
+    }
+    const png = await job.finish();
     const url = new FileReaderSync().readAsDataURL(png);
     self.postMessage({ id, blob: new Blob([url]) });
   } catch (err) {
+    jobs.get(id)?.cancel();
     jobs.delete(id);
     self.postMessage({ id, error: String((err && err.message) || err) });
   }

@@ -89,15 +89,16 @@ export function asyncCanvasEncoder() {
     && typeof HTMLCanvasElement.prototype.toBlob === 'function';
 }
 
-// A layer canvas's PNG as a Blob of its data URL text: where the engine
-// encodes asynchronously, in the picture worker first (the engine's own
-// encoder still holds the page while it reads a large canvas), else with the
-// sliced encoder.
+// A layer canvas's PNG as a Blob of its data URL text, made in the picture
+// worker (by the engine's encoder where it encodes asynchronously, else by
+// the script encoder there); where no worker can do it, on the page: by the
+// engine's asynchronous encoder, else by the sliced encoder.
 async function encodeLayer(c, pause) {
+  const canvasEncoder = asyncCanvasEncoder();
+  const done = await encodeInWorker(c, pause, { script: !canvasEncoder }).catch(() => null);
+  if (done) return done;
   let png;
-  if (asyncCanvasEncoder()) {
-    const done = await encodeInWorker(c, pause).catch(() => null);
-    if (done) return done;
+  if (canvasEncoder) {
     png = await new Promise((resolve, reject) => {
       c.toBlob((b) => (b ? resolve(b) : reject(new Error('the layer could not be encoded'))), 'image/png');
     });
