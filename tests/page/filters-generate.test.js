@@ -7,6 +7,7 @@ import {
   setSeed, rand, valueNoise, cloudPixels, sandPixels, addNoise, focusTriangles, speedLines, burstTriangles, patternShapes,
   sandCover, coverWith, shapeBox,
 } from '../../public/js/features/filters/generate.js';
+import { FILTER_DEFS } from '../../public/js/features/filters/table.js';
 
 test('rand follows the minimal standard sequence from its seed', () => {
   setSeed(1);
@@ -160,6 +161,32 @@ test('add noise: grey or coloured grain, never on empty pixels, different every 
   assert.deepEqual([...colour.data.slice(0, 4)], [202, 0, 100, 255]);
   const big = { data: new Uint8ClampedArray(400).fill(128), width: 10, height: 10 };
   assert.notDeepEqual(addNoise(big, { a: 15, mono: true }).data, addNoise(big, { a: 15, mono: true }).data);
+});
+
+// A big layer is worked in slices behind a progress bar: the grain must come
+// a band at a time, saying how much is done, and still skip empty pixels.
+test('add noise on a big layer comes in bands that report their share', () => {
+  const w = 1000;
+  const h = 700;
+  const data = new Uint8ClampedArray(w * h * 4);
+  for (let i = 0; i < data.length; i += 4) if ((i >> 2) % w >= 10) data.set([128, 128, 128, 255], i);
+  const steps = FILTER_DEFS.noise.pixelSteps({ data, width: w, height: h }, { a: 15, mono: true });
+  const shares = [];
+  let r;
+  while (!(r = steps.next()).done) shares.push(r.value);
+  assert.ok(shares.length > 1, `${shares}`);
+  assert.ok(shares.every((v, i) => v > (shares[i - 1] || 0)) && shares.at(-1) === 1, `${shares}`);
+  const out = r.value.data;
+  let changed = 0;
+  for (let i = 0; i < out.length; i += 4) {
+    const px = [...out.subarray(i, i + 4)];
+    if ((i >> 2) % w < 10) assert.deepEqual(px, [0, 0, 0, 0]);
+    else {
+      assert.ok(px[0] === px[1] && px[1] === px[2] && Math.abs(px[0] - 128) <= 20 && px[3] === 255, `${px}`);
+      changed += px[0] !== 128;
+    }
+  }
+  assert.ok(changed > out.length / 8, `${changed} pixels changed`);
 });
 
 test('focus and burst shapes sit around the centre; speed lines run along the angle', () => {

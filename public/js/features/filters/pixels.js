@@ -22,6 +22,27 @@ export function pixelMap(source, fn) {
   return out;
 }
 
+// Rows worked at a time by inBands: a share of the layer that takes a few
+// milliseconds.
+const BAND_PIXELS = 1 << 18;
+
+// fn(raster) over src a band of rows at a time, as a generator yielding the
+// share done after each band: for filters that read no pixel but their own,
+// so that a big layer is worked in slices. A filter that draws nothing at
+// random gives the same result as over the whole raster.
+export function* inBands(src, fn) {
+  const { width: w, height: h } = src;
+  const out = { data: new Uint8ClampedArray(src.data.length), width: w, height: h };
+  const rows = Math.max(1, Math.floor(BAND_PIXELS / Math.max(1, w)));
+  for (let y0 = 0; y0 < h; y0 += rows) {
+    const y1 = Math.min(h, y0 + rows);
+    const band = { data: src.data.subarray(y0 * w * 4, y1 * w * 4), width: w, height: y1 - y0 };
+    out.data.set(fn(band).data, y0 * w * 4);
+    yield y1 / h;
+  }
+  return out;
+}
+
 // A 256-entry table from fn(i), each entry stored by the channel rule.
 export function makeLut(fn) {
   const lut = new Uint8ClampedArray(256);

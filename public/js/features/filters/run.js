@@ -10,7 +10,7 @@ import { drain } from './gaussian.js';
 import {
   cloudPixels, patternShapes, focusTriangles, speedLines, burstTriangles, sandCover, coverWith, shapeBox,
 } from './generate.js';
-import { hexRgb } from './pixels.js';
+import { hexRgb, inBands } from './pixels.js';
 
 const READ = { willReadFrequently: true };
 
@@ -254,25 +254,6 @@ function pixelsOf(source) {
     sourcePixels.set(source, r);
   }
   return r;
-}
-
-// Rows of a pointwise filter worked at a time: a share of the layer that
-// takes a few milliseconds.
-const BAND_PIXELS = 1 << 18;
-
-// A pointwise filter fn(raster) over src a band of rows at a time; the same
-// result as over the whole raster.
-function* inBands(src, fn) {
-  const { width: w, height: h } = src;
-  const out = { data: new Uint8ClampedArray(src.data.length), width: w, height: h };
-  const rows = Math.max(1, Math.floor(BAND_PIXELS / Math.max(1, w)));
-  for (let y0 = 0; y0 < h; y0 += rows) {
-    const y1 = Math.min(h, y0 + rows);
-    const band = { data: src.data.subarray(y0 * w * 4, y1 * w * 4), width: w, height: y1 - y0 };
-    out.data.set(fn(band).data, y0 * w * 4);
-    yield y1 / h;
-  }
-  return out;
 }
 
 // The work of a filter over the pixels alone, as a generator.

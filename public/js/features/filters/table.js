@@ -1,7 +1,7 @@
 // The filter table: every filter's title and fields, and for the filters that
 // need only the pixels their computation over a raster. The filters that
 // resample or draw shapes get theirs from the canvas module (run.js).
-import { lutMap } from './pixels.js';
+import { lutMap, inBands } from './pixels.js';
 import {
   levelsLut, brightnessLut, curveLut, posterizeLut, hueSat, gradientMap, invert, monoLuma, monoAvg,
   channelMix, chromaShift, unsharp, unsharpSteps, blurRaster, blurRasterSteps, extractLines,
@@ -161,6 +161,8 @@ export const FILTER_DEFS = {
     title: 'Add Noise',
     fields: [range('a', 'Amount', 1, 100, 15), check('mono', 'Grey noise (no colour speckles)', true)],
     pixels: (src, v) => addNoise(src, v),
+    // grain reads no other pixel: a big layer gets it a band at a time
+    pixelSteps: (src, v) => inBands(src, (band) => addNoise(band, v)),
     local: PLACED,
   },
   focusLines: {
