@@ -451,6 +451,11 @@ class GtkShell final : public WindowShell {
       g_signal_connect(view_, "load-failed", G_CALLBACK(report_load_failure), nullptr);
       g_signal_connect(view_, "web-process-terminated", G_CALLBACK(report_web_process_end), nullptr);
     }
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                       static_cast<GtkShell*>(self)->restart_page(reason);
+                     }),
+                     this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(filter_context_menu), nullptr);
     // The pen's samples go to the page before WebKit takes the event, which
     // is never consumed here.
@@ -596,6 +601,33 @@ class GtkShell final : public WindowShell {
   }
 
  private:
+  // The page's engine process crashed or ran out of memory: the window would
+  // stay blank and every click would do nothing. The page is loaded again and
+  // the artist told what was lost; a page that keeps ending at once is left
+  // alone after a few tries, so the window never loops.
+  void restart_page(WebKitWebProcessTerminationReason reason) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !view_ || !window_) return;
+    const gint64 now = g_get_monotonic_time();
+    if (now - restarts_since_ > 60 * G_USEC_PER_SEC) {
+      restarts_since_ = now;
+      restarts_ = 0;
+    }
+    const bool restart = ++restarts_ <= kMaxPageRestarts;
+    if (restart) webkit_web_view_reload(view_);
+    GtkWidget* note = gtk_message_dialog_new(
+        window_, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s",
+        reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "Ombrel's page ran out of memory." : "Ombrel's page stopped unexpectedly.");
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(note), "%s",
+        restart ? "It has been started again. Changes since the last save or autosave could not be kept; your "
+                  "projects and their backups are in the gallery."
+                : "It stopped again right after starting, so it was not started once more. Close Ombrel and open "
+                  "it again; your projects and their backups are in the gallery.");
+    gtk_window_set_title(GTK_WINDOW(note), "Ombrel's page stopped");
+    g_signal_connect(note, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show_all(note);
+  }
+
   void pen_event(WebKitWebView* view, GdkEvent* event) {
     const GdkEventType type = gdk_event_get_event_type(event);
     if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE && type != GDK_MOTION_NOTIFY) return;
@@ -608,6 +640,9 @@ class GtkShell final : public WindowShell {
   static constexpr gint kBusyWait = 2;
   GtkWidget* busy_dialog_ = nullptr;
   std::function<void(bool)> busy_answer_;
+  static constexpr int kMaxPageRestarts = 3;  // within a minute
+  int restarts_ = 0;
+  gint64 restarts_since_ = 0;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::atomic<bool> window_alive_{false};
