@@ -3,7 +3,7 @@
 // (a stroke in progress, a free transform in progress).
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { studio, fillRect, addLayer, chooseTool, drag, chooseColour, menuPath, readState } from './harness.js';
+import { studio, fillRect, addLayer, chooseTool, drag, chooseColour, menuPath, readState, brushControls } from './harness.js';
 
 const s = e2eSuite();
 
@@ -321,6 +321,18 @@ s.test('undo and redo through the edits that keep only their touched area give t
       await chooseColour(page, '#30a040');
       await chooseTool(page, 'fill');
       await page.mouse.click(at.x + 5, at.y + 110);
+    }],
+    ['a bucket fill in the transparent colour (it erases)', async () => {
+      await page.click('#transSwatch');
+      await page.waitForFunction(() => window.__ombrel.state.state.transparentMode);
+      await page.mouse.click(at.x + 70, at.y + 50);
+      await page.click('#transSwatch');
+    }],
+    ['a bucket fill at half opacity (blended by the canvas)', async () => {
+      await chooseColour(page, '#8040c0');
+      await brushControls(page, { opacity: 50 });
+      await page.mouse.click(at.x + 150, at.y + 5);
+      await brushControls(page, { opacity: 100 });
     }],
     ['a new layer cut from a selection', async () => {
       await chooseTool(page, 'select');

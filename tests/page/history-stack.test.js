@@ -51,8 +51,12 @@ test('an entry that fails to apply stays where it was', () => {
 });
 
 test('byte estimates: tiles, whole copies and snapshots', () => {
-  const tile = { before: new Uint8ClampedArray(1000), after: new Uint8ClampedArray(1000) };
-  assert.ok(entryBytes({ t: 'px', tiles: [tile, tile] }) >= 4000);
+  const tile = () => ({ before: new Uint8ClampedArray(1000), after: new Uint8ClampedArray(1000) });
+  assert.ok(entryBytes({ t: 'px', tiles: [tile(), tile()] }) >= 4000);
+  // a block several tiles share (a fill's tiles wholly of its colour) counts once
+  const solid = new Uint8ClampedArray(1000);
+  const shared = entryBytes({ t: 'px', tiles: [1, 2, 3].map(() => ({ before: null, after: solid })) });
+  assert.ok(shared >= 1000 && shared < 2000, `${shared}`);
   assert.ok(entryBytes({ t: 'px', before: { width: 10, height: 10 }, after: { width: 10, height: 10 } }) >= 800);
   const deep = { layers: [{}, {}], pixels: new Map([[1, { width: 100, height: 100 }]]) };
   const shallow = { layers: [{}, {}], pixels: null };

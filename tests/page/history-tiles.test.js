@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  TILE, TILE_OVERHEAD, diffTiles, applyTiles, tilesBytes, tilesBounds, clipRect, extractBlock, occupiedTiles,
+  TILE, TILE_OVERHEAD, diffTiles, applyTiles, tilesBytes, tilesBounds, clipRect, extractBlock, occupiedTiles, fillMaskTiles,
 } from '../../public/js/core/tiles.js';
 
 // A w x h RGBA raster filled with one colour.
@@ -135,5 +135,41 @@ test('occupiedTiles finds the tiles holding any paint', async (t) => {
       for (const [[x, y], rgba] of c.pokes) poke(a, w, x, y, rgba);
       assert.deepEqual(occupiedTiles(a, w, h).map((q) => [q.x, q.y, q.w, q.h]), c.tiles);
     });
+  }
+});
+
+test('a mask fill changes the raster in place and gives the tiles a comparison would, without one', () => {
+  const W = 150, H = 100; // edge tiles are smaller
+  const painted = () => {
+    const a = raster(W, H);
+    for (let y = 20; y < 80; y++) for (let x = 30; x < 140; x++) a.set([10, 200, 30, 128], (y * W + x) * 4);
+    return a;
+  };
+  const maskOf = (fn) => Uint8Array.from({ length: W * H }, (_, i) => (fn(i % W, Math.floor(i / W)) ? 1 : 0));
+  const red = [255, 0, 0, 255];
+  const cases = [
+    ['a whole empty raster', () => raster(W, H), maskOf(() => true), red],
+    ['part of a painted raster', painted, maskOf((x, y) => x > 50 && y < 70 && (x + y) % 3), red],
+    ['pixels already of the colour change nothing', () => raster(W, H, red), maskOf((x) => x < 90), red],
+    ['erasing', painted, maskOf((x, y) => y > 40), [0, 0, 0, 0]],
+    ['an empty mask', painted, maskOf(() => false), red],
+  ];
+  for (const [what, make, mask, rgba] of cases) {
+    const before = make();
+    const want = Uint8ClampedArray.from(before);
+    mask.forEach((m, i) => { if (m) want.set(rgba, i * 4); });
+    const bytes = Uint8ClampedArray.from(before);
+    const got = fillMaskTiles(bytes, W, H, mask, rgba);
+    assert.deepEqual(bytes, want, what);
+    const expected = diffTiles(before, want, W, H);
+    assert.deepEqual(got.tiles, expected, what);
+    assert.deepEqual(got.box, tilesBounds(expected), what);
+    assert.equal(got.any, mask.some((m) => m), what);
+    // undoing and redoing through the tiles gives each side back
+    const back = Uint8ClampedArray.from(bytes);
+    applyTiles(back, W, got.tiles, 'before');
+    assert.deepEqual(back, before, what);
+    applyTiles(back, W, got.tiles, 'after');
+    assert.deepEqual(back, want, what);
   }
 });

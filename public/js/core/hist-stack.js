@@ -90,7 +90,9 @@ export function entryBytes(entry) {
   if (entry.t === 'doc') return snapshotBytes(entry.before) + snapshotBytes(entry.after);
   let n = 64;
   if (entry.tiles) {
-    for (const t of entry.tiles) n += (t.before?.byteLength ?? 0) + (t.after?.byteLength ?? 0) + 96;
+    const seen = new Set(); // a block several tiles share counts once
+    const size = (a) => (a && !seen.has(a) ? (seen.add(a), a.byteLength) : 0);
+    for (const t of entry.tiles) n += size(t.before) + size(t.after) + 96;
   }
   for (const side of ['before', 'after']) {
     const s = entry.whole ? entry.whole[side] : entry[side];

@@ -386,6 +386,17 @@ export function pxOp(layer, fn, rect = null, { clip = true, fresh, pixels = null
   return e;
 }
 
+// Records one pixel entry of tiles whose sides the caller worked out itself
+// (fillMaskTiles) after writing them into the layer; `box` bounds them.
+export function pushTiles(layer, tiles, box) {
+  const c = cv(layer);
+  if (!state.doc || !c) return null;
+  const e = pushHist({ t: 'px', id: layer.id, bw: c.width, bh: c.height, aw: c.width, ah: c.height, tiles, whole: null });
+  requestRender(box || { x: 0, y: 0, w: 0, h: 0 });
+  emit('pixels');
+  return e;
+}
+
 // Records a layer canvas's tiles before a tool writes straight into it over a
 // span of time (smudge): `touch(rect)` saves the tiles a coming write covers
 // that were not saved yet, `push()` records one pixel entry of the saved

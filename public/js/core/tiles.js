@@ -91,6 +91,52 @@ export function diffTiles(before, after, width, height, origin = { x: 0, y: 0 },
   return tiles;
 }
 
+// Fills the pixels a mask sets (any non-zero byte, one per pixel) with one
+// RGBA value in a width x height raster, in place, and returns the tiles
+// that changed ([{x, y, w, h, before, after}] on the 64-pixel grid, blank
+// sides null as diffTiles keeps them), their bounds (null when none
+// changed) and whether the mask sets any pixel. The raster the fill was
+// worked out from serves as "before", so nothing is compared or read again.
+export function fillMaskTiles(bytes, width, height, mask, rgba, tile = TILE) {
+  const px = pixels32(bytes);
+  const value = new Uint32Array(Uint8Array.from(rgba).buffer)[0];
+  const tiles = [];
+  const solid = new Map(); // w x h -> a block wholly of the colour
+  let any = false;
+  let x0 = width, y0 = height, x1 = 0, y1 = 0;
+  forEachTile(width, height, tile, (x, y, w, h) => {
+    let set = false, changes = false;
+    for (let row = y; row < y + h && !changes; row++) {
+      for (let i = row * width + x, end = i + w; i < end; i++) {
+        if (!mask[i]) continue;
+        set = true;
+        if (px[i] !== value) { changes = true; break; }
+      }
+    }
+    any = any || set;
+    if (!changes) return;
+    const before = blockBlank(px, width, x, y, w, h) ? null : extractBlock(bytes, width, x, y, w, h);
+    let full = true, blank = true;
+    for (let row = y; row < y + h; row++) {
+      for (let i = row * width + x, end = i + w; i < end; i++) {
+        if (mask[i]) px[i] = value;
+        if (px[i] !== value) full = false;
+        if (px[i] !== 0) blank = false;
+      }
+    }
+    // tiles wholly of the colour share one block: no side is ever written to
+    let after = null;
+    if (!blank && full) {
+      const key = w * 65536 + h;
+      if (!solid.has(key)) solid.set(key, extractBlock(bytes, width, x, y, w, h));
+      after = solid.get(key);
+    } else if (!blank) after = extractBlock(bytes, width, x, y, w, h);
+    tiles.push({ x, y, w, h, before, after });
+    x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + w); y1 = Math.max(y1, y + h);
+  });
+  return { tiles, box: tiles.length ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0 } : null, any };
+}
+
 // The tiles of a width x height RGBA raster that hold any pixel that is not
 // fully transparent: [{x, y, w, h}], in the raster's own coordinates.
 export function occupiedTiles(bytes, width, height, tile = TILE) {
@@ -105,7 +151,9 @@ export function occupiedTiles(bytes, width, height, tile = TILE) {
 // Bytes a list of tiles keeps alive: both copies plus bookkeeping.
 export function tilesBytes(tiles) {
   let n = 0;
-  for (const t of tiles) n += (t.before?.byteLength ?? 0) + (t.after?.byteLength ?? 0) + TILE_OVERHEAD;
+  const seen = new Set(); // a block several tiles share counts once
+  const size = (a) => (a && !seen.has(a) ? (seen.add(a), a.byteLength) : 0);
+  for (const t of tiles) n += size(t.before) + size(t.after) + TILE_OVERHEAD;
   return n;
 }
 
