@@ -160,11 +160,13 @@ function columnBlur(spread, w, kit) {
   // three running sums per channel, each box fed by the one before; a box of
   // d keeps its last d inputs to take back the one that leaves it. A column's
   // rings lie together, so a column is worked down with its sums in locals.
+  // The rings hold doubles: what a sum takes back is exactly what it added,
+  // with no rounding to single precision on the way in and out.
   const [b1, b2, b3] = spread.boxes;
   const d1 = (b1[0] + b1[1] + 1) * 4, d2 = (b2[0] + b2[1] + 1) * 4, d3 = (b3[0] + b3[1] + 1) * 4;
   const inv1 = 4 / d1, inv2 = 4 / d2, inv3 = 4 / d3;
   const per = d1 + d2 + d3;
-  const rings = scratch(kit, 'ring', Float32Array, w * per);
+  const rings = scratch(kit, 'rings', Float64Array, w * per);
   const sums = scratch(kit, 'sums', Float64Array, w * 12);
   let q1 = 0, q2 = 0, q3 = 0; // the ring slots of the next row, in floats
   return {
@@ -181,13 +183,10 @@ function columnBlur(spread, w, kit) {
           let v0 = band[i], v1 = band[i + 1], v2 = band[i + 2], v3 = band[i + 3];
           a0 += v0 - rings[p1]; a1 += v1 - rings[p1 + 1]; a2 += v2 - rings[p1 + 2]; a3 += v3 - rings[p1 + 3];
           rings[p1] = v0; rings[p1 + 1] = v1; rings[p1 + 2] = v2; rings[p1 + 3] = v3;
-          // rounded as stored, so what a sum takes back is exactly what it added
-          v0 = Math.fround(a0 * inv1); v1 = Math.fround(a1 * inv1);
-          v2 = Math.fround(a2 * inv1); v3 = Math.fround(a3 * inv1);
+          v0 = a0 * inv1; v1 = a1 * inv1; v2 = a2 * inv1; v3 = a3 * inv1;
           b0 += v0 - rings[p2]; b1 += v1 - rings[p2 + 1]; b2 += v2 - rings[p2 + 2]; b3 += v3 - rings[p2 + 3];
           rings[p2] = v0; rings[p2 + 1] = v1; rings[p2 + 2] = v2; rings[p2 + 3] = v3;
-          v0 = Math.fround(b0 * inv2); v1 = Math.fround(b1 * inv2);
-          v2 = Math.fround(b2 * inv2); v3 = Math.fround(b3 * inv2);
+          v0 = b0 * inv2; v1 = b1 * inv2; v2 = b2 * inv2; v3 = b3 * inv2;
           c0 += v0 - rings[p3]; c1 += v1 - rings[p3 + 1]; c2 += v2 - rings[p3 + 2]; c3 += v3 - rings[p3 + 3];
           rings[p3] = v0; rings[p3 + 1] = v1; rings[p3 + 2] = v2; rings[p3 + 3] = v3;
           band[i] = c0 * inv3; band[i + 1] = c1 * inv3; band[i + 2] = c2 * inv3; band[i + 3] = c3 * inv3;
