@@ -9,6 +9,8 @@ start_ombrel page
 wait_for_page page
 { echo "const paintingName = 'Round trip', paintingLayers = 3;"; cat "$LIB/big-painting.js"; cat <<'EOF2'
 const wf = await import('/js/features/workflow.js');
+// the new painting's first showing on screen is not part of the save
+await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0))));
 // the longest gap between timer ticks while the save runs
 let last = performance.now(), hold = 0, on = true;
 const tick = () => { const t = performance.now(); hold = Math.max(hold, t - last); last = t; if (on) setTimeout(tick, 0); };
