@@ -21,3 +21,19 @@ export function copyCanvas(c, opts) {
   if (c.width > 0 && c.height > 0) out.getContext('2d').drawImage(c, 0, 0);
   return out;
 }
+
+// Decodes a picture (a file, a blob or a URL) into an image; the error
+// carries the decoder's message, or `fallback` when it gives none.
+export async function decodeImage(source, fallback = 'the picture could not be read') {
+  const url = typeof source === 'string' ? source : URL.createObjectURL(source);
+  const img = new Image();
+  img.src = url;
+  try {
+    await img.decode();
+    return img;
+  } catch (err) {
+    throw new Error(err?.message ? err.message : fallback);
+  } finally {
+    if (url !== source) URL.revokeObjectURL(url);
+  }
+}

@@ -5,6 +5,9 @@
 
 import { DIM_MAX } from './workflow-rules.js';
 
+// What a layer picture that cannot be decoded is called in the open's message.
+export const LAYER_UNREADABLE = 'the layer picture could not be read';
+
 export const NOT_A_PROJECT = "That isn't an Ombrel project";
 
 // The refusal of a project bigger than a new canvas may be: the page could

@@ -3,24 +3,10 @@
 // the file's text; each picture is drawn into a layer-sized canvas as it
 // arrives, while the worker goes on with the next ones.
 import { layerCanvas } from './document.js';
+import { decodeImage } from './canvas.js';
 import { DIM_MAX } from './workflow-rules.js';
 import { markedPicture } from './project-scan.js';
-
-// A picture the worker could not decode, decoded as an image; the error
-// carries the decoder's message.
-async function blobImage(blob) {
-  const url = URL.createObjectURL(blob);
-  const img = new Image();
-  img.src = url;
-  try {
-    await img.decode();
-    return img;
-  } catch (err) {
-    throw new Error(err && err.message ? err.message : 'the layer picture could not be read');
-  } finally {
-    URL.revokeObjectURL(url);
-  }
-}
+import { LAYER_UNREADABLE } from './project-format.js';
 
 // A canvas holding a decoded picture (the picture itself when it is larger
 // than any canvas may be; the document's size check refuses those files).
@@ -76,7 +62,7 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
         return say();
       }
       if (m.picture !== undefined) {
-        const made = m.bitmap ? Promise.resolve(m.bitmap) : blobImage(new Blob([m.bytes], { type: m.type }));
+        const made = m.bitmap ? Promise.resolve(m.bitmap) : decodeImage(new Blob([m.bytes], { type: m.type }), LAYER_UNREADABLE);
         const drawing = made.then(pictureCanvas).finally(() => { drawn++; say(); });
         drawing.catch(() => {}); // a fault is told by the layer that takes it
         pictures.set(m.picture, drawing);

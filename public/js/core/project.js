@@ -2,7 +2,7 @@
 // document from a read project, and making a new document.
 import { state, anim } from '../state.js';
 import { emit } from './signals.js';
-import { newCanvas } from './canvas.js';
+import { newCanvas, decodeImage } from './canvas.js';
 import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
 import { flatten, compositePictures } from './render.js';
 import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
@@ -10,7 +10,7 @@ import { keptFor, keepFor, canvasVersion } from './layer-png.js';
 import { encodeInWorker, decodeInWorker } from './png-worker-client.js';
 export { readProjectFile } from './project-reader.js';
 import { enterStudio } from './studio.js';
-import { projectText, projectParts, thumbSize, checkProject, layerProps, clampActive, animFromFile } from './project-format.js';
+import { projectText, projectParts, thumbSize, checkProject, layerProps, clampActive, animFromFile, LAYER_UNREADABLE } from './project-format.js';
 
 // The JPEG thumbnail of the flattened picture on white, longer side at most 360.
 export function thumbnailURL() {
@@ -172,24 +172,12 @@ export async function serializeInSlices(pause = timeSlicer(), progress = null) {
   return (await serializeBlob(pause, progress)).text();
 }
 
-// Decodes a data URL into an image; the error carries the decoder's message.
-async function decodeImage(url) {
-  const img = new Image();
-  img.src = url;
-  try {
-    await img.decode();
-  } catch (err) {
-    throw new Error(err && err.message ? err.message : 'the layer picture could not be read');
-  }
-  return img;
-}
-
 // Decodes one layer's data URL from its bytes off the page's thread (in a
 // worker where the engine's encoder runs in one too, else through the
 // engine's bitmap decoding); an engine without createImageBitmap, or whose
 // bitmap decoding fails, decodes it as an image, which names the fault.
 async function decodeLayer(url) {
-  if (typeof createImageBitmap !== 'function') return decodeImage(url);
+  if (typeof createImageBitmap !== 'function') return decodeImage(url, LAYER_UNREADABLE);
   if (asyncCanvasEncoder()) {
     const bitmap = await (decodeInWorker(url) ?? Promise.resolve(null)).catch(() => null);
     if (bitmap) return bitmap;
@@ -198,7 +186,7 @@ async function decodeLayer(url) {
     const blob = await (await fetch(url)).blob();
     return await createImageBitmap(blob, { colorSpaceConversion: 'none' });
   } catch {
-    return decodeImage(url);
+    return decodeImage(url, LAYER_UNREADABLE);
   }
 }
 

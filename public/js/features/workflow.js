@@ -7,6 +7,7 @@ import { toast } from '../core/toast.js';
 import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
 import { serializeBlob, loadDocData, readProjectFile, loadReadProject } from '../core/project.js';
 import { enterStudio } from '../core/studio.js';
+import { decodeImage } from '../core/canvas.js';
 import { slowProgress } from '../core/slow-progress.js';
 import { downloadBlob } from './download.js';
 import {
@@ -208,21 +209,6 @@ export async function openDoc(name) {
   }
 }
 
-// Decodes a picture file or blob; the error carries the decoder's message.
-export async function decodePicture(file) {
-  const url = URL.createObjectURL(file);
-  const img = new Image();
-  img.src = url;
-  try {
-    await img.decode();
-    return img;
-  } catch (err) {
-    throw new Error(err?.message ? err.message : 'the picture could not be read');
-  } finally {
-    URL.revokeObjectURL(url);
-  }
-}
-
 // Makes a new document of a picture's own size holding it as one layer named base.
 function pictureDocument(img, base) {
   const doc = resetDocument(base, img.naturalWidth, img.naturalHeight, null);
@@ -246,7 +232,7 @@ export async function readPickedFile(file) {
     const data = JSON.parse(await file.text());
     return () => loadDocData(data, base, null);
   }
-  const img = await decodePicture(file);
+  const img = await decodeImage(file);
   return () => pictureDocument(img, base);
 }
 

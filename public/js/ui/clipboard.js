@@ -4,7 +4,7 @@
 import { state } from '../state.js';
 import { toast } from '../core/toast.js';
 import { fileBase } from '../core/workflow-rules.js';
-import { decodePicture } from '../features/workflow.js';
+import { decodeImage } from '../core/canvas.js';
 import { pasteImageAsLayer } from '../features/picture-layer.js';
 import { loadFile } from './open-file.js';
 import { keysForStudio } from './studio-focus.js';
@@ -38,7 +38,7 @@ export async function pasteClip() {
   let img = null;
   try {
     const pic = await clipboardPicture();
-    if (pic) img = await decodePicture(pic.blob);
+    if (pic) img = await decodeImage(pic.blob);
   } catch {
     img = null; // unreadable: the internal copy stands in
   }
@@ -73,7 +73,7 @@ export async function newFromClipboard() {
 export async function openAsLayer(file) {
   if (!file || !state.doc) return;
   try {
-    const img = await decodePicture(file);
+    const img = await decodeImage(file);
     addPictureLayer(img, fileBase(file.name));
   } catch (err) {
     toast("Couldn't open that file: " + (err?.message || err), 5000);
@@ -88,7 +88,7 @@ async function onPaste(e) {
   if (!blob) return;
   e.preventDefault();
   try {
-    addPictureLayer(await decodePicture(blob));
+    addPictureLayer(await decodeImage(blob));
   } catch (err) {
     toast("Couldn't paste that picture: " + (err?.message || err), 5000);
   }
