@@ -17,9 +17,11 @@ EOF2
 } | page_run page | grep -qx true || fail "the save did not start"
 sleep 1
 kill -USR2 "$PID"
-wait_for "page_run page <<<\"return !!document.getElementById('leaveDialog')?.open;\" | grep -qx true" 60 \
+# Each look gets a few seconds: a page script sent right after the close
+# request can go unanswered in the web view, and the next look asks anew.
+wait_for "page_run page 5 <<<\"return !!document.getElementById('leaveDialog')?.open;\" | grep -qx true" 60 \
   || fail "the Leave question did not appear"
-wait_for "page_run page <<<\"const { state } = await import('/js/state.js'); return state.saving;\" | grep -qx false" 150 \
+wait_for "page_run page 5 <<<\"const { state } = await import('/js/state.js'); return state.saving;\" | grep -qx false" 150 \
   || fail "the save did not end (toast: $(page_run page <<<"return document.getElementById('toast')?.textContent || '';"))"
 alive "$PID" || fail "the window was destroyed during the save"
 [ "$(busy_dialogs)" -eq 0 ] || fail "the page answered late enough to ask whether it is busy"
