@@ -6,8 +6,9 @@
 // Colours are compared premultiplied by their alpha, so a faint edge of light line art counts
 // as nearly transparent by how little it covers, and every fully transparent pixel is alike.
 // data: non-premultiplied RGBA bytes of a w by h picture; tolerance: percentage 0..100.
-export function floodMaskData(data, w, h, x0, y0, tolerance) {
-  const mask = new Uint8Array(w * h);
+// `into`, a w x h byte array, is cleared and used as the mask instead of a new one.
+export function floodMaskData(data, w, h, x0, y0, tolerance, into = null) {
+  const mask = into && into.length === w * h ? into.fill(0) : new Uint8Array(w * h);
   x0 = Math.floor(x0); y0 = Math.floor(y0);
   if (!(x0 >= 0 && y0 >= 0 && x0 < w && y0 < h)) return mask;
   const px = new Uint32Array(data.buffer, data.byteOffset, w * h);

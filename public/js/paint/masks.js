@@ -87,8 +87,9 @@ export function maskEdgePixels(mask, w, h) {
 }
 
 // Grows a mask by n four-connected passes (n <= 0 gives a copy); each pass reads only the pass before.
-export function growMask(mask, w, h, n) {
-  const out = Uint8Array.from(mask);
+// `into`, another array of the mask's length, receives the result instead of a new one.
+export function growMask(mask, w, h, n, into = null) {
+  const out = into && into !== mask && into.length === mask.length ? (into.set(mask), into) : Uint8Array.from(mask);
   if (!(n > 0) || w === 0 || h === 0) return out;
   if (n === 1) return growOnce(mask, out, w, h);
   // n passes of four-neighbour growth reach exactly the pixels within city-block distance n,

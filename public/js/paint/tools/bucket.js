@@ -24,6 +24,15 @@ function plainFillValue(layer) {
   return [r, g, b, 255];
 }
 
+// The fill's two masks, kept between clicks on documents of one size: a
+// large new array is memory the system hands over page by page, which on a
+// big canvas costs more than working out the fill.
+let scratch = null;
+function masks(n) {
+  if (!scratch || scratch[0].length !== n) scratch = [new Uint8Array(n), new Uint8Array(n)];
+  return scratch;
+}
+
 // The bucket's action at document point p: one pixel entry, clipped to the selection.
 export function floodFill(p) {
   if (!needEditable()) return;
@@ -34,10 +43,11 @@ export function floodFill(p) {
   const plain = plainFillValue(layer);
   // the layer's own pixels, read once: for the fill and for its history entry
   const layerPixels = opt.fillAll && !plain ? null : readPixels(cv(layer));
+  const [found, grown] = masks(doc.width * doc.height);
   let mask = opt.fillAll
     ? floodMask(flatten(), x0, y0, opt.fillTol)
-    : floodMaskData(layerPixels, doc.width, doc.height, x0, y0, opt.fillTol);
-  if (opt.fillExpand > 0) mask = growMask(mask, doc.width, doc.height, opt.fillExpand);
+    : floodMaskData(layerPixels, doc.width, doc.height, x0, y0, opt.fillTol, found);
+  if (opt.fillExpand > 0) mask = growMask(mask, doc.width, doc.height, opt.fillExpand, grown);
   if (plain) {
     // the filled pixels are known: written once over the changed box, and
     // recorded from the pixels read for the fill
