@@ -9,13 +9,14 @@ busy_dialogs() { xdotool search --onlyvisible --name '^Close Ombrel$' 2>/dev/nul
 
 start_ombrel page
 wait_for_page page
-{ echo "const paintingName = 'Busy close', paintingLayers = 2;"; cat "$LIB/big-painting.js"; cat <<'EOF2'
+{ echo "const paintingName = 'Busy close', paintingLayers = 3;"; cat "$LIB/big-painting.js"; cat <<'EOF2'
 const wf = await import('/js/features/workflow.js');
 wf.saveDoc();  // as Ctrl+S does: the save runs on
 return state.saving;
 EOF2
 } | page_run page | grep -qx true || fail "the save did not start"
-sleep 1
+# At once: a save of this size ends within a few seconds on a quiet machine,
+# and a close after it has nothing left to ask about.
 kill -USR2 "$PID"
 # Each look gets a few seconds: a page script sent right after the close
 # request can go unanswered in the web view, and the next look asks anew.
@@ -28,7 +29,7 @@ alive "$PID" || fail "the window was destroyed during the save"
 file="$HOME/Documents/Ombrel Projects/Busy close.brv"
 [ -s "$file" ] || fail "the save did not store the painting"
 layers=$(grep -o '"png":"data:image/png;base64,' "$file" | wc -l)
-[ "$layers" -eq 2 ] || fail "the stored painting has $layers layers, not 2"
+[ "$layers" -eq 3 ] || fail "the stored painting has $layers layers, not 3"
 # The stored picture reads back into the same painting.
 page_run page <<'EOF2' | grep -qx true || fail "the stored painting does not read back"
 const { api } = await import('/js/core/api.js');
