@@ -2,6 +2,8 @@
 // moving entries between the stacks, and what the entries cost in memory.
 // Pure: knows nothing of canvases; applying an entry is the caller's job.
 
+import { tilesBytes } from './tiles.js';
+
 // Rough bytes of one layer record in a snapshot.
 const LAYER_RECORD_BYTES = 200;
 
@@ -89,11 +91,7 @@ function snapshotBytes(snap) {
 export function entryBytes(entry) {
   if (entry.t === 'doc') return snapshotBytes(entry.before) + snapshotBytes(entry.after);
   let n = 64;
-  if (entry.tiles) {
-    const seen = new Set(); // a block several tiles share counts once
-    const size = (a) => (a && !seen.has(a) ? (seen.add(a), a.byteLength) : 0);
-    for (const t of entry.tiles) n += size(t.before) + size(t.after) + 96;
-  }
+  if (entry.tiles) n += tilesBytes(entry.tiles);
   for (const side of ['before', 'after']) {
     const s = entry.whole ? entry.whole[side] : entry[side];
     if (s && s.width) n += s.width * s.height * 4; // a whole copy kept

@@ -103,7 +103,6 @@ export function fillMaskTiles(bytes, width, height, mask, rgba, tile = TILE) {
   const tiles = [];
   const solid = new Map(); // w x h -> a block wholly of the colour
   let any = false;
-  let x0 = width, y0 = height, x1 = 0, y1 = 0;
   forEachTile(width, height, tile, (x, y, w, h) => {
     let set = false, changes = false;
     for (let row = y; row < y + h && !changes; row++) {
@@ -132,9 +131,8 @@ export function fillMaskTiles(bytes, width, height, mask, rgba, tile = TILE) {
       after = solid.get(key);
     } else if (!blank) after = extractBlock(bytes, width, x, y, w, h);
     tiles.push({ x, y, w, h, before, after });
-    x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + w); y1 = Math.max(y1, y + h);
   });
-  return { tiles, box: tiles.length ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0 } : null, any };
+  return { tiles, box: tilesBounds(tiles), any };
 }
 
 // The tiles of a width x height RGBA raster that hold any pixel that is not
