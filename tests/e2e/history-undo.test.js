@@ -3,7 +3,9 @@
 // (a stroke in progress, a free transform in progress).
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { studio, fillRect, addLayer, chooseTool, drag, chooseColour, menuPath, readState, brushControls } from './harness.js';
+import {
+  studio, fillRect, addLayer, chooseTool, drag, chooseColour, menuPath, readState, brushControls, setField,
+} from './harness.js';
 
 const s = e2eSuite();
 
@@ -378,4 +380,54 @@ s.test('the byte budget drops the oldest steps; undo walks back through the kept
   });
   assert.deepEqual(out.kept, [2, true]);
   assert.deepEqual(out.seen, [50, 40, 40, 40], 'back to the fourth fill, then nothing more to take back');
+});
+
+s.test('a filter inside a small selection of a large layer records only the selection and undoes bit for bit', async (page) => {
+  await newDoc(page, 1600, 1200);
+  // diagonal stripes for the blur to smear, and a soft-edged ellipse at a fractional place
+  const reach = await readState(page, (o) => {
+    const c = o.documentOps.cv(o.documentOps.active());
+    const ctx = c.getContext('2d');
+    ctx.strokeStyle = '#203080';
+    ctx.lineWidth = 5;
+    for (let k = -1200; k < 1600; k += 14) { ctx.beginPath(); ctx.moveTo(k, 0); ctx.lineTo(k + 1200, 1200); ctx.stroke(); }
+    const path = new Path2D();
+    path.ellipse(800.4, 600.7, 70.3, 45.6, 0, 0, Math.PI * 2);
+    o.selection.setSelPath(path, { x: 730.1, y: 555.1, w: 140.6, h: 91.2 });
+    o.state.hist.undo.length = 0;
+    return o.selection.selReach();
+  });
+  const before = await docPrint(page);
+  // what the filter should make: the blur inside the selection over the layer outside it
+  const want = await page.evaluate(async () => {
+    const o = window.__ombrel;
+    const { FILTERS } = await import('/js/features/filters/run.js');
+    const { withSelection } = await import('/js/ui/filter-dialog.js');
+    const { copyCanvas } = await import('/js/core/canvas.js');
+    const layer = o.documentOps.active();
+    const source = copyCanvas(o.documentOps.cv(layer));
+    const out = withSelection(source, FILTERS.gblur.run(source, { r: 6 }, {}));
+    const d = out.getContext('2d').getImageData(0, 0, out.width, out.height).data;
+    let h = 2166136261;
+    for (let i = 0; i < d.length; i++) h = Math.imul(h ^ d[i], 16777619);
+    return `${layer.name}:${h >>> 0}`;
+  });
+  await menuPath(page, 'Filter', 'Gaussian Blur…');
+  await page.waitForFunction(() => document.getElementById('formDialog').open);
+  await setField(page, '#f_r_n', 6);
+  await page.click('#fdOk');
+  await page.waitForFunction(() => window.__ombrel.state.hist.undo.length === 1, null, { timeout: 60000 });
+  const after = await docPrint(page);
+  assert.ok(after.includes(want), `the blur reaches the soft edge of the selection: ${after} ${want}`);
+  const tiles = await readState(page, (o) => o.state.hist.undo[0].tiles.map((t) => [t.x, t.y, t.x + t.w, t.y + t.h]));
+  assert.ok(tiles.length > 0);
+  for (const [x0, y0, x1, y1] of tiles) {
+    assert.ok(x1 > reach.x && y1 > reach.y && x0 < reach.x + reach.w && y0 < reach.y + reach.h, `tile ${x0},${y0} lies outside the selection`);
+  }
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => window.__ombrel.state.hist.undo.length === 0);
+  assert.equal(await docPrint(page), before, 'undo');
+  await page.keyboard.press('Control+y');
+  await page.waitForFunction(() => window.__ombrel.state.hist.undo.length === 1);
+  assert.equal(await docPrint(page), after, 'redo');
 });

@@ -47,6 +47,15 @@ export function clipSel(ctx) {
   if (state.sel) ctx.clip(state.sel.path, 'nonzero');
 }
 
+// The whole-pixel rectangle {x, y, w, h} holding everything a drawing clipped
+// to selection s can reach: its box, which may be fractional, with a margin
+// for the soft edge of a path. Null without a selection.
+export function selReach(s = state.sel) {
+  if (!s || !(s.w > 0 && s.h > 0)) return null;
+  const x = Math.floor(s.x) - 2, y = Math.floor(s.y) - 2;
+  return { x, y, w: Math.ceil(s.x + s.w) + 2 - x, h: Math.ceil(s.y + s.h) + 2 - y };
+}
+
 // The selection's mask canvas (black where selected): the kept one, or for a path
 // selection the path filled once and cached. Null without a selection.
 export function selMask() {

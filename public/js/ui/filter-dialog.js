@@ -7,7 +7,7 @@ import { copyCanvas } from '../core/canvas.js';
 import { pxOp } from '../core/history.js';
 import { requestRender } from '../core/render.js';
 import { toast } from '../core/toast.js';
-import { clipSel } from '../paint/selection.js';
+import { clipSel, selReach } from '../paint/selection.js';
 import { needEditable } from '../paint/tools/editable.js';
 import { commitTransform } from '../paint/transform.js';
 import { screenToDoc } from '../core/view.js';
@@ -107,9 +107,14 @@ export function openFilter(id, again = false) {
   const source = copyCanvas(cv(layer));
   const big = source.width * source.height > BIG_LAYER;
   const env = { color: state.color, bgColor: state.bgColor, center: focusCenter() };
-  // the result, computed in full whatever the preview showed
+  // the result, computed in full whatever the preview showed; with a
+  // selection only the selection's reach can differ from the layer, so the
+  // history entry compares just that rectangle
+  let reach = null;
   const steps = function* (v) {
-    return withSelection(source, yield* def.steps(source, v, env));
+    const result = yield* def.steps(source, v, env);
+    reach = selReach();
+    return withSelection(source, result);
   };
   let open = true;
   const write = (values, result) => {
@@ -117,7 +122,7 @@ export function openFilter(id, again = false) {
     pxOp(layer, (ctx) => {
       ctx.globalCompositeOperation = 'copy';
       ctx.drawImage(result, 0, 0);
-    });
+    }, reach);
     filterMemory.last = { id, values: { ...values } };
     toast(`${def.title} applied`, APPLIED_MS);
   };

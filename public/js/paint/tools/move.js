@@ -9,7 +9,7 @@ import { pushChanged, pxOp } from '../../core/history.js';
 import { requestRender } from '../../core/render.js';
 import { bumpCanvas } from '../../core/layer-png.js';
 import { occupiedTiles, tilesBounds, unionRect } from '../../core/tiles.js';
-import { movedSel, restoreSel } from '../selection.js';
+import { movedSel, restoreSel, selReach } from '../selection.js';
 import { needEditable } from './editable.js';
 
 // Puts the press's selection moved by the press state's (dx, dy) in place.
@@ -42,9 +42,8 @@ function putBackAsPressed(st) {
 // and where it went, grown by a pixel for its soft edge. Null (the whole
 // layer) without a selection.
 export function movedBounds(st) {
-  const s = st.sel0;
-  if (!s || !(s.w > 0 && s.h > 0)) return null;
-  return sweptBox({ x: s.x - 2, y: s.y - 2, w: s.w + 4, h: s.h + 4 }, st.dx, st.dy);
+  const b = selReach(st.sel0);
+  return b && sweptBox(b, st.dx, st.dy);
 }
 
 // The area a drag of the whole layer changed: the box of its paint where it
