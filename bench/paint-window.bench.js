@@ -2,8 +2,9 @@
 // headless Chromium, on the same A4 document of ten layers:
 //  - a full render of the document;
 //  - a Pen stroke of 240 moves at 120 Hz on the bottom, a middle and the top
-//    layer: frames shown per second while it lasts, and the commit from
-//    release until the next frame is on screen;
+//    layer: frames shown per second while it lasts, the commit from
+//    release until the next frame is on screen, and the longest hold of the
+//    page's thread in the 600 ms after it;
 //  - a save's encoding of the document: its total time and the longest the
 //    page's thread was held (the desktop's close request waits behind it).
 // Goals: 30 frames a second or more, commits within 100 ms, no stall of the
@@ -118,9 +119,10 @@ for (const [name, run] of engines) {
   console.log(`  full render ${byStep('render')[0].renderMs.toFixed(1)} ms`);
   byStep('stroke').forEach((s, i) => {
     const where = STEPS.filter((p) => p.what === 'stroke')[i].where;
-    console.log(`  stroke on the ${where} layer: ${s.fps.toFixed(1)} frames/s (${s.frames} frames in ${s.strokeMs.toFixed(0)} ms, ${s.moves} moves), commit ${s.commitMs.toFixed(1)} ms`);
+    console.log(`  stroke on the ${where} layer: ${s.fps.toFixed(1)} frames/s (${s.frames} frames in ${s.strokeMs.toFixed(0)} ms, ${s.moves} moves), commit ${s.commitMs.toFixed(1)} ms, then held at most ${s.afterMs.toFixed(0)} ms`);
     goal(`${name}: time between frames during a stroke (30 a second), ${where} layer`, s.frames ? s.strokeMs / s.frames : NaN, 33.4, ' ms');
     goal(`${name}: stroke commit, ${where} layer`, s.commitMs, 100, ' ms');
+    goal(`${name}: longest hold of the page after the commit, ${where} layer`, s.afterMs, 100, ' ms');
   });
   const save = byStep('save')[0];
   console.log(`  save encoding ${save.totalMs.toFixed(0)} ms for ${(save.bytes / 1e6).toFixed(1)} MB, longest stall ${save.longestStallMs.toFixed(1)} ms`);

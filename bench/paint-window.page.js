@@ -6,7 +6,8 @@
 //   "render" times full renders of it;
 //   "stroke" paints a Pen stroke of `moves` pointer moves on layer `active`,
 //            one move each 8 ms (a 120 Hz pen), counting the frames shown,
-//            and the commit after release;
+//            the commit after release, and the longest hold of the
+//            thread in the 600 ms after it;
 //   "save"   times a save's encoding and the longest stall of the thread.
 const W = 2480, H = 3508;
 const state = (await import('/js/state.js')).state;
@@ -97,8 +98,17 @@ if (params.what === 'stroke') {
   await frame();
   flush();
   const commitMs = performance.now() - u0;
+  // What follows the commit (labels, thumbnails) may still hold the thread:
+  // the longest gap between timer ticks over the next 600 ms.
+  let afterMs = 0;
+  for (let last = performance.now(), end = last + 600; last < end;) {
+    await new Promise((r) => setTimeout(r, 0));
+    const now = performance.now();
+    afterMs = Math.max(afterMs, now - last);
+    last = now;
+  }
   const undo = stateMod.hist.undo.length;
-  return { fps: (frames * 1000) / strokeMs, strokeMs, frames, moves: n, commitMs, undo };
+  return { fps: (frames * 1000) / strokeMs, strokeMs, frames, moves: n, commitMs, afterMs, undo };
 }
 
 if (params.what === 'save') {

@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startHost, makeHome, launchBrowser, openPage, saveShot, failedShotName, testURL, HOST_BIN } from './helpers.js';
-import { readState, newDoc, addLayer, waitToast, nextFrames, save } from './harness.js';
+import { readState, newDoc, addLayer, waitToast, nextFrames, save, saveLabel } from './harness.js';
 
 let browser = null;
 const hosts = [];
@@ -61,18 +61,21 @@ function secondLaunch(host, file) {
   });
 }
 
-// The open document as the page holds it.
-function docState(page) {
-  return readState(page, (o) => {
-    const { state } = o.state;
-    return {
-      name: state.doc?.name ?? null,
-      savedName: state.doc ? state.doc.savedName : undefined,
-      dirty: state.dirty,
-      label: document.getElementById('saveState').textContent,
-      studio: !document.getElementById('studio').classList.contains('hidden'),
-    };
-  });
+// The open document as the page holds it, and the tab's label.
+async function docState(page) {
+  const label = await saveLabel(page);
+  return {
+    label,
+    ...await readState(page, (o) => {
+      const { state } = o.state;
+      return {
+        name: state.doc?.name ?? null,
+        savedName: state.doc ? state.doc.savedName : undefined,
+        dirty: state.dirty,
+        studio: !document.getElementById('studio').classList.contains('hidden'),
+      };
+    }),
+  };
 }
 
 // Changes the open document as the artist does: a new layer from the Layer panel.

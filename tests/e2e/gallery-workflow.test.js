@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { e2eSuite } from './helpers.js';
-import { readState, actualPixels, fillRect, menuPath, chooseTool, leaveStudio, showGallery, save, waitToast } from './harness.js';
+import { readState, actualPixels, fillRect, menuPath, chooseTool, leaveStudio, showGallery, save, waitToast, saveLabel } from './harness.js';
 
 const s = e2eSuite();
 const projects = () => s.host.dirs.projects;
@@ -50,19 +50,22 @@ async function paintSomething(page, colour = '#d02020') {
   await fillRect(page, at, colour, [2, 2, 8, 8]);
 }
 
-// The document's workflow state as the page holds it.
-function docState(page) {
-  return readState(page, (o) => {
-    const { state } = o.state;
-    return {
-      name: state.doc?.name ?? null,
-      savedName: state.doc ? state.doc.savedName : undefined,
-      dirty: state.dirty,
-      field: document.getElementById('projName').value,
-      label: document.getElementById('saveState').textContent,
-      studio: !document.getElementById('studio').classList.contains('hidden'),
-    };
-  });
+// The document's workflow state as the page holds it, and the tab's label.
+async function docState(page) {
+  const label = await saveLabel(page);
+  return {
+    label,
+    ...await readState(page, (o) => {
+      const { state } = o.state;
+      return {
+        name: state.doc?.name ?? null,
+        savedName: state.doc ? state.doc.savedName : undefined,
+        dirty: state.dirty,
+        field: document.getElementById('projName').value,
+        studio: !document.getElementById('studio').classList.contains('hidden'),
+      };
+    }),
+  };
 }
 
 // Fails when the page reported anything but the host's refusals these tests provoke.

@@ -13,6 +13,13 @@ export function nextFrames(page, n = 2) {
   }), n);
 }
 
+// The document tab's save label, once it shows the save state last set (the
+// tab follows a change after the frame being drawn is on screen).
+export async function saveLabel(page) {
+  await page.waitForFunction(() => document.getElementById('saveState').textContent === window.__ombrel.documentOps.saveState());
+  return page.textContent('#saveState');
+}
+
 // Runs fn(handle, arg) in the page and returns its result: reading state only.
 export function readState(page, fn, arg) {
   return page.evaluate(({ src, arg }) => {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
 import {
-  studio, fillRect, addLayer, chooseTool, drag, chooseColour, menuPath, readState, brushControls, setField,
+  studio, fillRect, addLayer, chooseTool, drag, chooseColour, menuPath, readState, brushControls, setField, saveLabel,
 } from './harness.js';
 
 const s = e2eSuite();
@@ -93,8 +93,9 @@ s.test('a push after undo empties redo; undo marks the document unsaved and says
     const dirty = S.state.dirty;
     const redoBefore = S.hist.redo.length;
     H.docOp(false, () => { S.state.doc.layers[0].name = 'Paper'; });
-    return { toast, dirty, redoBefore, redoAfter: S.hist.redo.length, label: saveState.textContent };
+    return { toast, dirty, redoBefore, redoAfter: S.hist.redo.length };
   });
+  out.label = await saveLabel(page);
   assert.equal(out.toast, 'Undo');
   assert.equal(out.dirty, true);
   assert.equal(out.label, '• unsaved');

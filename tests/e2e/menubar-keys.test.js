@@ -4,7 +4,7 @@
 // runs every enabled menu entry in a document.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { newDoc as newDocByDialog, studio, drag, chooseLayer, nextFrames } from './harness.js';
+import { newDoc as newDocByDialog, studio, drag, chooseLayer, nextFrames, saveLabel } from './harness.js';
 
 const s = e2eSuite();
 
@@ -145,7 +145,7 @@ s.test('Ctrl+S in the name field commits the typed name and saves; other shortcu
   assert.deepEqual(got, { name: 'Typed name', savedName: 'Typed name', dirty: false, stored: true, focused: '' });
   // The name was committed before the save: nothing marks the saved document unsaved afterwards.
   await page.click('#layerList .layer-row[data-i="0"]');
-  assert.match(await page.textContent('#saveState'), /^Saved /);
+  assert.match(await saveLabel(page), /^Saved /);
 });
 
 s.test('arrows with the Move tool nudge the layer by 1, Shift by 10; a locked layer refuses', async (page) => {

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { e2eSuite } from './helpers.js';
-import { newDoc, menuPath, setField, readState, showGallery } from './harness.js';
+import { newDoc, menuPath, setField, readState, showGallery, saveLabel } from './harness.js';
 import { pngBytes, openCard } from './studio-input.js';
 
 const s = e2eSuite();
@@ -34,8 +34,9 @@ function recordToasts(page) {
 }
 
 // What the open document is, as the page holds it.
-function opened(page) {
-  return readState(page, (o) => {
+async function opened(page) {
+  const label = await saveLabel(page);
+  const got = await readState(page, (o) => {
     const S = o.state;
     const D = o.documentOps;
     const doc = S.state.doc;
@@ -43,12 +44,13 @@ function opened(page) {
     return {
       name: doc.name, savedName: doc.savedName, size: [doc.width, doc.height], active: doc.active,
       layers: doc.layers.map((l) => ({ ...l })), ids: doc.layers.map((l) => l.id),
-      anim: { ...S.anim }, dirty: S.state.dirty, label: document.getElementById('saveState').textContent,
+      anim: { ...S.anim }, dirty: S.state.dirty,
       corner: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, 1, 1).data)),
       far: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(doc.width - 1, doc.height - 1, 1, 1).data)),
       studio: !document.getElementById('studio').classList.contains('hidden'),
     };
   });
+  return got && { ...got, label };
 }
 
 let loads = 0;
@@ -222,16 +224,17 @@ s.test('new documents: a background layer and "Layer 1", or only "Layer 1" when 
   const out = [];
   for (const bg of ['#f5ecd9', 'transparent']) {
     await newDoc(page, { name: 'Untitled artwork', width: 30, height: 20, bg });
+    const label = await saveLabel(page);
     out.push(await readState(page, (o) => {
       const { documentOps: D, state: S } = o;
       const doc = S.state.doc;
       return {
         layers: doc.layers.map((l) => [l.name, l.id]), active: doc.active,
         px: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(29, 19, 1, 1).data)),
-        dirty: S.state.dirty, label: document.getElementById('saveState').textContent,
-        history: S.hist.undo.length,
+        dirty: S.state.dirty, history: S.hist.undo.length,
       };
     }));
+    out.at(-1).label = label;
   }
   assert.deepEqual(out[0].layers, [['Background', 1], ['Layer 1', 2]]);
   assert.equal(out[0].active, 1);

@@ -60,9 +60,18 @@ export function resetDocument(name, width, height, savedName = null) {
   return state.doc;
 }
 
+// The save state last set, which the document tab may not show yet.
+let saveStateText = '';
+
 // Tells the page the save state of the open document ("• unsaved", "Saved"...).
 export function setSaveState(text) {
+  saveStateText = text;
   emit('save-state', text);
+}
+
+// The save state of the open document as last set.
+export function saveState() {
+  return saveStateText;
 }
 
 // Marks the open document as changed and says so in the document tab.

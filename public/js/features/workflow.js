@@ -4,7 +4,7 @@
 import { state, settings } from '../state.js';
 import { api, postJSON, NOT_JSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
-import { makeLayer, cv, resetDocument, setSaveState } from '../core/document.js';
+import { makeLayer, cv, resetDocument, setSaveState, saveState } from '../core/document.js';
 import { serializeBlob, loadDocData, readProjectFile, loadReadProject } from '../core/project.js';
 import { enterStudio } from '../core/studio.js';
 import { decodeImage } from '../core/canvas.js';
@@ -119,7 +119,7 @@ async function writeDoc(doc, quiet, backup) {
     if (doc.savedName === null && !(await clearNameClash(name))) return false;
     doc.name = name;
     const seq = state.changeSeq;
-    const label = $('saveState')?.textContent ?? '';
+    const label = saveState();
     const progress = slowProgress('Saving…', setSaveState);
     let file;
     try {

@@ -17,6 +17,7 @@ import { visibleRect, previewScale, previewPlan } from '../features/filters/prev
 import { startValues, FILTER_GROUPS } from '../features/filters/table.js';
 import { openForm } from './form-dialog.js';
 import { runInSlices } from './work-dialog.js';
+import { afterNextPaint } from './after-paint.js';
 
 const APPLIED_MS = 1200;
 // Layers larger than this (pixels) are filtered in slices behind a progress
@@ -56,7 +57,7 @@ function whenShown(big, label, work) {
     return;
   }
   toast(label, BUSY_MS);
-  requestAnimationFrame(() => setTimeout(work, 0));
+  afterNextPaint(work);
 }
 
 // A live preview that shows part `from` of `image` over the rectangle `to` of

@@ -2,7 +2,8 @@
 // place: the dialogs, autosave and unload guard; the hidden back-to-gallery
 // button; the gallery header; the name field.
 import { state, canvases } from '../state.js';
-import { markDirty } from '../core/document.js';
+import { markDirty, saveState } from '../core/document.js';
+import { afterNextPaint } from './after-paint.js';
 import { on } from '../core/signals.js';
 import { initNewDialog, openNewDialog } from './new-canvas.js';
 import { initSettings, openSettings } from './settings-dialog.js';
@@ -21,6 +22,24 @@ function showStudio() {
   if (nameField) nameField.value = state.doc.name;
 }
 
+// The document tab's save label follows the save state once the frame being
+// drawn is on screen: a first edit changes the label together with the
+// stroke it commits, and in some engines laying the tab out again delays that
+// frame by a few hundred milliseconds. The label always shows the latest
+// state, so a quick "• unsaved" then "Saving…" never shows out of order.
+let labelQueued = false;
+function showSaveState() {
+  if (labelQueued) return;
+  labelQueued = true;
+  afterNextPaint(() => {
+    labelQueued = false;
+    const el = $('saveState');
+    const text = saveState();
+    // Setting even the same text lays the tab out again.
+    if (el && el.textContent !== text) el.textContent = text;
+  });
+}
+
 // Listeners of the New canvas, Settings and Leave dialogs and the folder
 // bar; the studio screen and the save-state label of the document tab; the
 // recent list behind opened projects; the autosave timer and the
@@ -30,9 +49,7 @@ export function initWorkflow() {
   initSettings();
   initLeaveDialog();
   on('studio', showStudio);
-  // Setting even the same text lays the tab out again, which some engines
-  // pay for with a repaint of the whole picture below it.
-  on('save-state', (text) => { const el = $('saveState'); if (el && el.textContent !== text) el.textContent = text; });
+  on('save-state', showSaveState);
   on('project-opened', addRecentFile);
   startAutosaveAndGuard();
 }
