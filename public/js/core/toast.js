@@ -1,10 +1,26 @@
 // The one-line message strip at the bottom of the window.
 
-// Puts the strip into the top layer again so it shows above any open dialog.
+// Whether a modal dialog is open, which covers everything outside the top layer.
+function modalOpen() {
+  try {
+    return !!document.querySelector('dialog:modal');
+  } catch {
+    return !!document.querySelector('dialog[open]'); // an engine without :modal
+  }
+}
+
+// Puts the strip into the top layer again so it shows above an open modal
+// dialog, and only then: entering the top layer repaints the whole window in
+// some engines, which under a large painting held the page for up to a second.
 function raise(el) {
   if (typeof el.showPopover !== 'function') return;
   try {
     if (el.matches(':popover-open')) el.hidePopover();
+    if (!modalOpen()) {
+      el.removeAttribute('popover');
+      return;
+    }
+    el.setAttribute('popover', 'manual');
     el.showPopover();
   } catch {
     // An engine without popovers keeps the strip where it is, under dialogs.
