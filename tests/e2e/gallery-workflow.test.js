@@ -401,6 +401,22 @@ s.test('autosave backs up a stored dirty document and never touches a never-save
   assert.equal(backups().length, 1);
 });
 
+s.test('the tab shows the latest save state, however quickly states follow each other', async (page) => {
+  clearProjects();
+  writeProject('Quick');
+  await openCard(page, 'Quick');
+  // Within one task, and across tasks before the tab has caught up.
+  for (const [states, apart] of [[['• unsaved', 'Saving…'], false], [['Saving…', 'Saved 10:00', '• unsaved'], false], [['• unsaved', 'Saving…', 'Saved 10:01'], true]]) {
+    await page.evaluate(async ({ states, apart }) => {
+      for (const text of states) {
+        window.__ombrel.documentOps.setSaveState(text);
+        if (apart) await new Promise((r) => setTimeout(r, 0));
+      }
+    }, { states, apart });
+    assert.equal(await saveLabel(page), states.at(-1), states.join(' → '));
+  }
+});
+
 s.test('mend: a change made while a save is in flight keeps the document dirty', async (page) => {
   clearProjects();
   writeProject('Busy');
