@@ -147,3 +147,28 @@ test('floodMaskData fills a large spiral maze the same as a naive four-connected
   assert.deepEqual(got, want);
   assert.ok(want.reduce((s, v) => s + v, 0) > 100, 'the fixture fills a real region');
 });
+
+test('floodMaskData matches a naive four-connected fill on random pictures, seeded anywhere', () => {
+  // Random walls of several densities: runs that turn back on the row they came from, reach
+  // past it on both sides and touch the picture's edges all occur.
+  let seed = 7;
+  const rand = () => ((seed = (seed * 1103515245 + 12345) >>> 0) / 2 ** 32);
+  for (const [w, h, density] of [[1, 9, 0.2], [9, 1, 0.2], [23, 17, 0.3], [40, 31, 0.45], [64, 48, 0.55]]) {
+    const data = new Uint8ClampedArray(w * h * 4).fill(255);
+    for (let i = 0; i < w * h; i++) if (rand() < density) data.set([0, 0, 0, 255], i * 4);
+    for (const [sx, sy] of [[0, 0], [w - 1, h - 1], [w >> 1, h >> 1], [Math.floor(rand() * w), Math.floor(rand() * h)]]) {
+      const want = new Uint8Array(w * h);
+      const colour = data[(sy * w + sx) * 4];
+      const stack = [[sx, sy]];
+      while (stack.length) {
+        const [x, y] = stack.pop();
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const i = y * w + x;
+        if (want[i] || data[i * 4] !== colour) continue;
+        want[i] = 1;
+        stack.push([x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]);
+      }
+      assert.deepEqual(floodMaskData(data, w, h, sx, sy, 0), want, `${w} x ${h} at ${density}, seed ${sx},${sy}`);
+    }
+  }
+});

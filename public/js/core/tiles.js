@@ -115,14 +115,15 @@ export function fillMaskTiles(bytes, width, height, mask, rgba, tile = TILE) {
     any = any || set;
     if (!changes) return;
     const before = blockBlank(px, width, x, y, w, h) ? null : extractBlock(bytes, width, x, y, w, h);
-    let full = true, blank = true;
+    let full = true;
     for (let row = y; row < y + h; row++) {
       for (let i = row * width + x, end = i + w; i < end; i++) {
         if (mask[i]) px[i] = value;
-        if (px[i] !== value) full = false;
-        if (px[i] !== 0) blank = false;
+        else if (full && px[i] !== value) full = false;
       }
     }
+    // the tile holds at least one filled pixel, so it is blank only when erased whole
+    const blank = full && value === 0;
     // tiles wholly of the colour share one block: no side is ever written to
     let after = null;
     if (!blank && full) {

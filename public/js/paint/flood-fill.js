@@ -1,4 +1,4 @@
-// Flood fill for the bucket and the magic wand: a four-connected scanline fill
+// Flood fill for the bucket and the magic wand: a four-connected span fill
 // over RGBA pixels. floodMaskData is pure (tested under node); floodMask reads a canvas.
 
 // The mask (one byte per pixel, 1 = inside) of the area four-connected to (x0, y0) whose
@@ -31,34 +31,42 @@ export function floodMaskData(data, w, h, x0, y0, tolerance, into = null) {
     return Math.abs(((p >>> 16) & 255) * a - tb) <= lim;
   };
 
-  let stack = new Int32Array(2048);
+  // Span filling: each entry (x1, x2, y, dy) asks to fill row y from x1 to x2, reached from row
+  // y - dy. Runs are marked as they are found and only the parts of a neighbour row not already
+  // covered by the run that came from it are queued, so each pixel is tested about once.
+  let stack = new Int32Array(4096);
   let sp = 0;
-  stack[sp++] = x0; stack[sp++] = y0;
+  const push = (a, b, y, dy) => {
+    if (y < 0 || y >= h) return;
+    if (sp + 4 > stack.length) {
+      const grown = new Int32Array(stack.length * 2);
+      grown.set(stack);
+      stack = grown;
+    }
+    stack[sp++] = a; stack[sp++] = b; stack[sp++] = y; stack[sp++] = dy;
+  };
+  push(x0, x0, y0, 1);
+  push(x0, x0, y0 - 1, -1);
   while (sp > 0) {
+    const dy = stack[--sp];
     const y = stack[--sp];
-    const x = stack[--sp];
+    const x2 = stack[--sp];
+    let x1 = stack[--sp];
     const row = y * w;
-    if (!open(row + x)) continue;
-    let lx = x, rx = x;
-    while (lx > 0 && open(row + lx - 1)) lx--;
-    while (rx < w - 1 && open(row + rx + 1)) rx++;
-    mask.fill(1, row + lx, row + rx + 1);
-    // Seeds for the row above, then the row below: one per run of open pixels.
-    for (let ny = y - 1; ny <= y + 1; ny += 2) {
-      if (ny < 0 || ny >= h) continue;
-      const nrow = ny * w;
-      let k = lx;
-      while (k <= rx) {
-        if (!open(nrow + k)) { k++; continue; }
-        if (sp + 2 > stack.length) {
-          const grown = new Int32Array(stack.length * 2);
-          grown.set(stack);
-          stack = grown;
-        }
-        stack[sp++] = k; stack[sp++] = ny;
-        k++;
-        while (k <= rx && open(nrow + k)) k++;
-      }
+    let x = x1;
+    if (open(row + x)) {
+      // the run reaches left past the span: mark it, and look back at the row it came from
+      while (x > 0 && open(row + x - 1)) { x--; mask[row + x] = 1; }
+      if (x < x1) push(x, x1 - 1, y - dy, -dy);
+    }
+    while (x1 <= x2) {
+      while (x1 < w && open(row + x1)) { mask[row + x1] = 1; x1++; }
+      if (x1 > x) push(x, x1 - 1, y + dy, dy);
+      // past the span's right end the run also borders the row it came from
+      if (x1 - 1 > x2) push(x2 + 1, x1 - 1, y - dy, -dy);
+      x1++;
+      while (x1 < x2 && !open(row + x1)) x1++;
+      x = x1;
     }
   }
   return mask;
