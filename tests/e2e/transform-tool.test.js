@@ -177,3 +177,27 @@ s.test('another layer chosen during a transform applies it; clearing its layer u
   const px = await layerPixels(page, 0);
   assert.ok(px.data.every((v) => v === 0), 'the cleared layer stays clear');
 });
+
+s.test('Merge down and Duplicate during a transform apply it first: the moved picture is merged or copied', async (page) => {
+  const cases = [
+    // [command, layers after, [alpha at the old place, alpha at the new place] for each layer]
+    ['Merge down', [[0, 255]]],
+    ['Duplicate', [[0, 0], [0, 255], [0, 255]]],
+  ];
+  for (const [command, want] of cases) {
+    const at = await studio(page, 120, 80);
+    await menuPath(page, 'Layer', 'Add layer');
+    await page.waitForFunction(() => window.__ombrel.state.state.doc.layers.length === 2);
+    await fillRect(page, at, 10, 10, 20, 20);
+    await menuPath(page, 'Edit', 'Free transform');
+    await drag(page, at, [20, 20], [60, 20]); // 40 to the right
+    const undo = (await docState(page)).undo;
+    await menuPath(page, 'Layer', command);
+    await page.waitForFunction((n) => window.__ombrel.state.state.doc.layers.length === n, want.length);
+    assert.equal(await page.evaluate(() => !!window.__ombrel.state.state.tf), false, `${command}: no transform left`);
+    assert.equal((await docState(page)).undo, undo + 2, `${command}: the transform and the command, one step each`);
+    const got = [];
+    for (let i = 0; i < want.length; i++) got.push([(await layerPixel(page, i, 15, 15))[3], (await layerPixel(page, i, 55, 15))[3]]);
+    assert.deepEqual(got, want, command);
+  }
+});

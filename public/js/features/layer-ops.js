@@ -10,6 +10,7 @@ import { newCanvas } from '../core/canvas.js';
 import { toast } from '../core/toast.js';
 import { needEditable } from '../paint/tools/editable.js';
 import { clearInsideSel } from '../paint/selection.js';
+import { commitTransform } from '../paint/transform.js';
 import { mergeDownPlan, mergeKeepsPicture, MERGE_BOTTOM_MSG } from './merge-rule.js';
 
 export { MERGE_BOTTOM_MSG };
@@ -64,6 +65,8 @@ export function duplicateLayer() {
   const doc = state.doc;
   const src = active();
   if (!src) return null;
+  // the copy holds what the artist sees: a transform in progress is applied first
+  commitTransform();
   let layer = null;
   docOp(false, () => {
     layer = makeLayer(`${src.name} copy`.slice(0, NAME_MAX), {
@@ -109,6 +112,7 @@ export function mergeDown() {
   const doc = state.doc;
   if (!doc) return;
   const plan = mergeDownPlan(doc.layers, doc.active);
+  if (!plan.refuse) commitTransform(); // merges what the artist sees, not the picture under the box
   if (plan.refuse) { toast(plan.refuse); return; }
   const top = doc.layers[doc.active];
   const below = doc.layers[doc.active - 1];
