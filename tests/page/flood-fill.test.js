@@ -148,7 +148,7 @@ test('floodMaskData fills a large spiral maze the same as a naive four-connected
   assert.ok(want.reduce((s, v) => s + v, 0) > 100, 'the fixture fills a real region');
 });
 
-test('floodMaskData matches a naive four-connected fill on random pictures, seeded anywhere', () => {
+test('floodMaskData matches a naive four-connected fill on random pictures, seeded anywhere, and tells its area', () => {
   // Random walls of several densities: runs that turn back on the row they came from, reach
   // past it on both sides and touch the picture's edges all occur.
   let seed = 7;
@@ -168,7 +168,17 @@ test('floodMaskData matches a naive four-connected fill on random pictures, seed
         want[i] = 1;
         stack.push([x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]);
       }
-      assert.deepEqual(floodMaskData(data, w, h, sx, sy, 0), want, `${w} x ${h} at ${density}, seed ${sx},${sy}`);
+      const area = {};
+      assert.deepEqual(floodMaskData(data, w, h, sx, sy, 0, null, area), want, `${w} x ${h} at ${density}, seed ${sx},${sy}`);
+      // the area told is the box and count of the filled pixels
+      let x0 = w, y0 = h, x1 = 0, y1 = 0, count = 0;
+      want.forEach((v, i) => {
+        if (!v) return;
+        count++;
+        x0 = Math.min(x0, i % w); x1 = Math.max(x1, (i % w) + 1);
+        y0 = Math.min(y0, Math.floor(i / w)); y1 = Math.max(y1, Math.floor(i / w) + 1);
+      });
+      assert.deepEqual(area, { x: x0, y: y0, w: x1 - x0, h: y1 - y0, count }, `area of ${w} x ${h}, seed ${sx},${sy}`);
     }
   }
 });

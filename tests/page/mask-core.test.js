@@ -113,6 +113,11 @@ test('growMask: a pixel grown by 2 is a 13-pixel diamond; growth matches n naive
     assert.deepEqual(show(got, fixture.w, fixture.h), show(growNaive(fixture.m, fixture.w, fixture.h, n), fixture.w, fixture.h), `n=${n}`);
   }
   assert.notEqual(growMask(m, w, h, 0), m, 'a copy, never the input');
+  // a pass told the box of the set pixels grows the same, the box at the edges or inside
+  const inner = parse(['......', '..#...', '..##..', '......']);
+  for (const [f, box] of [[fixture, { x: 0, y: 0, w: 12, h: 8 }], [inner, { x: 2, y: 1, w: 2, h: 2 }]]) {
+    assert.deepEqual(show(growMask(f.m, f.w, f.h, 1, null, box), f.w, f.h), show(growNaive(f.m, f.w, f.h, 1), f.w, f.h));
+  }
 });
 
 test('growOrShrink: shrinking a single pixel by 1 leaves none; shrink keeps what is far from unselected pixels', () => {

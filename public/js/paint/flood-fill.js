@@ -7,10 +7,16 @@
 // as nearly transparent by how little it covers, and every fully transparent pixel is alike.
 // data: non-premultiplied RGBA bytes of a w by h picture; tolerance: percentage 0..100.
 // `into`, a w x h byte array, is cleared and used as the mask instead of a new one.
-export function floodMaskData(data, w, h, x0, y0, tolerance, into = null) {
+// `area`, an object, receives the box {x, y, w, h} and the count of the filled pixels.
+export function floodMaskData(data, w, h, x0, y0, tolerance, into = null, area = null) {
   const mask = into && into.length === w * h ? into.fill(0) : new Uint8Array(w * h);
+  let left = w, right = -1, top = h, bottom = -1, count = 0;
+  const tell = () => {
+    if (area) Object.assign(area, { x: left, y: top, w: Math.max(0, right + 1 - left), h: Math.max(0, bottom + 1 - top), count });
+    return mask;
+  };
   x0 = Math.floor(x0); y0 = Math.floor(y0);
-  if (!(x0 >= 0 && y0 >= 0 && x0 < w && y0 < h)) return mask;
+  if (!(x0 >= 0 && y0 >= 0 && x0 < w && y0 < h)) return tell();
   const px = new Uint32Array(data.buffer, data.byteOffset, w * h);
   const target = px[y0 * w + x0];
   // tolerance x 255 / 100 rather than x 2.55: exact for whole percentages (20 -> 51, 100 -> 255).
@@ -61,7 +67,14 @@ export function floodMaskData(data, w, h, x0, y0, tolerance, into = null) {
     }
     while (x1 <= x2) {
       while (x1 < w && open(row + x1)) { mask[row + x1] = 1; x1++; }
-      if (x1 > x) push(x, x1 - 1, y + dy, dy);
+      if (x1 > x) {
+        push(x, x1 - 1, y + dy, dy);
+        count += x1 - x;
+        if (x < left) left = x;
+        if (x1 - 1 > right) right = x1 - 1;
+        if (y < top) top = y;
+        if (y > bottom) bottom = y;
+      }
       // past the span's right end the run also borders the row it came from
       if (x1 - 1 > x2) push(x2 + 1, x1 - 1, y - dy, -dy);
       x1++;
@@ -69,7 +82,7 @@ export function floodMaskData(data, w, h, x0, y0, tolerance, into = null) {
       x = x1;
     }
   }
-  return mask;
+  return tell();
 }
 
 // floodMask over a canvas: reads its pixels once and fills from (x0, y0).

@@ -88,10 +88,11 @@ export function maskEdgePixels(mask, w, h) {
 
 // Grows a mask by n four-connected passes (n <= 0 gives a copy); each pass reads only the pass before.
 // `into`, another array of the mask's length, receives the result instead of a new one.
-export function growMask(mask, w, h, n, into = null) {
+// `box` {x, y, w, h}, when given, holds every set pixel: one pass looks only around it.
+export function growMask(mask, w, h, n, into = null, box = null) {
   const out = into && into !== mask && into.length === mask.length ? (into.set(mask), into) : Uint8Array.from(mask);
   if (!(n > 0) || w === 0 || h === 0) return out;
-  if (n === 1) return growOnce(mask, out, w, h);
+  if (n === 1) return growOnce(mask, out, w, h, box || { x: 0, y: 0, w, h });
   // n passes of four-neighbour growth reach exactly the pixels within city-block distance n,
   // so two chamfer sweeps give any n at the cost of about two passes.
   const far = Math.min(n + 1, 65535);
@@ -122,11 +123,13 @@ export function growMask(mask, w, h, n, into = null) {
   return out;
 }
 
-// One growth pass from src into out (a copy of src).
-function growOnce(src, out, w, h) {
-  for (let y = 0; y < h; y++) {
+// One growth pass from src into out (a copy of src), over the box grown by a pixel.
+function growOnce(src, out, w, h, box) {
+  const x0 = Math.max(0, box.x - 1), x1 = Math.min(w, box.x + box.w + 1);
+  const y0 = Math.max(0, box.y - 1), y1 = Math.min(h, box.y + box.h + 1);
+  for (let y = y0; y < y1; y++) {
     const row = y * w;
-    for (let x = 0; x < w; x++) {
+    for (let x = x0; x < x1; x++) {
       const i = row + x;
       if (src[i] !== 0) continue;
       if ((x > 0 && src[i - 1] !== 0) || (x < w - 1 && src[i + 1] !== 0) ||

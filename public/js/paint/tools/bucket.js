@@ -44,10 +44,13 @@ export function floodFill(p) {
   // the layer's own pixels, read once: for the fill and for its history entry
   const layerPixels = opt.fillAll && !plain ? null : readPixels(cv(layer));
   const [found, grown] = masks(doc.width * doc.height);
+  const area = opt.fillAll ? null : {};
   let mask = opt.fillAll
     ? floodMask(flatten(), x0, y0, opt.fillTol)
-    : floodMaskData(layerPixels, doc.width, doc.height, x0, y0, opt.fillTol, found);
-  if (opt.fillExpand > 0) mask = growMask(mask, doc.width, doc.height, opt.fillExpand, grown);
+    : floodMaskData(layerPixels, doc.width, doc.height, x0, y0, opt.fillTol, found, area);
+  // growing a fill of the whole layer adds nothing; any other grows around its box
+  const whole = area && area.count === doc.width * doc.height;
+  if (opt.fillExpand > 0 && !whole) mask = growMask(mask, doc.width, doc.height, opt.fillExpand, grown, area);
   if (plain) {
     // the filled pixels are known: written once over the changed box, and
     // recorded from the pixels read for the fill
