@@ -40,14 +40,38 @@ async function read({ source, nonce, prefix }) {
     body = source.stream();
     total = source.size;
   }
-  const decodes = [];
+  // Decoding waits for a free place: each decoded layer is a large block of
+  // fresh memory until the page has drawn it, and memory the page gave back
+  // is much quicker to take again than memory never used.
+  const queue = [];
+  let places = DECODING;
+  let left = 0;
+  let allDone = null;
+  const done = new Promise((resolve) => { allDone = resolve; });
+  const next = () => {
+    while (places > 0 && queue.length) {
+      places--;
+      const { n, type, bytes } = queue.shift();
+      createImageBitmap(new Blob([bytes], { type }), { colorSpaceConversion: 'none' }).then(
+        (bitmap) => self.postMessage({ picture: n, bitmap }, [bitmap]),
+        () => { self.postMessage({ picture: n, bytes, type }, [bytes.buffer]); drawn(); },
+      );
+    }
+  };
+  // a picture left the worker's hands: its place is free again
+  const drawn = () => {
+    places++;
+    if (--left === 0 && reading === false) allDone();
+    next();
+  };
+  pictureDrawn = drawn;
+  let reading = true;
   const scanner = projectScanner({
     nonce,
     onPicture(n, type, bytes) {
-      decodes.push(createImageBitmap(new Blob([bytes], { type }), { colorSpaceConversion: 'none' }).then(
-        (bitmap) => self.postMessage({ picture: n, bitmap }, [bitmap]),
-        () => self.postMessage({ picture: n, bytes, type }, [bytes.buffer]),
-      ));
+      left++;
+      queue.push({ n, type, bytes });
+      next();
     },
   });
   const reader = body.getReader();
@@ -70,10 +94,17 @@ async function read({ source, nonce, prefix }) {
     self.postMessage({ fail: prefix + err.message });
     return;
   }
-  await Promise.all(decodes);
+  reading = false;
+  if (left > 0) await done;
   self.postMessage({ data });
 }
 
+// Bitmaps sent and not yet drawn by the page, at most.
+const DECODING = 2;
+// Called when the page says it has drawn a picture it was sent.
+let pictureDrawn = () => {};
+
 self.onmessage = (e) => {
+  if (e.data.drawn !== undefined) { pictureDrawn(); return; }
   read(e.data).catch((err) => self.postMessage({ fail: String((err && err.message) || err) }));
 };

@@ -63,7 +63,11 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
       }
       if (m.picture !== undefined) {
         const made = m.bitmap ? Promise.resolve(m.bitmap) : decodeImage(new Blob([m.bytes], { type: m.type }), LAYER_UNREADABLE);
-        const drawing = made.then(pictureCanvas).finally(() => { drawn++; say(); });
+        const drawing = made.then(pictureCanvas).finally(() => {
+          drawn++;
+          say();
+          if (m.bitmap) worker.postMessage({ drawn: m.picture }); // its place in the worker is free
+        });
         drawing.catch(() => {}); // a fault is told by the layer that takes it
         pictures.set(m.picture, drawing);
         return undefined;
