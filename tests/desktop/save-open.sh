@@ -9,17 +9,29 @@ start_ombrel page
 wait_for_page page
 { echo "const paintingName = 'Round trip', paintingLayers = 3;"; cat "$LIB/big-painting.js"; cat <<'EOF2'
 const wf = await import('/js/features/workflow.js');
+// Frames on screen, each followed by what waits for it (the tab's label).
+const shown = async (n) => { for (let i = 0; i < n; i++) await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))); };
 // the new painting's first showing on screen is not part of the save
-await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0))));
+await shown(3);
 // the longest gap between timer ticks while the save runs
-let last = performance.now(), hold = 0, on = true;
-const tick = () => { const t = performance.now(); hold = Math.max(hold, t - last); last = t; if (on) setTimeout(tick, 0); };
+// and, apart, after it ended (the label and the toast drawn)
+let last = performance.now(), hold = 0, endHold = 0, ended = false, on = true;
+const tick = () => {
+  const t = performance.now();
+  hold = Math.max(hold, t - last);
+  if (ended) endHold = Math.max(endHold, t - last);
+  last = t;
+  if (on) setTimeout(tick, 0);
+};
 setTimeout(tick, 0);
 const t0 = performance.now();
 const saved = await wf.saveDoc();
 const ms = Math.round(performance.now() - t0);
+ended = true;
+// the end of the save is on screen too: the label and the toast
+await shown(3);
 on = false;
-console.log(`ombrel: desktop save ${ms} ms, longest hold ${Math.round(hold)} ms`);
+console.log(`ombrel: desktop save ${ms} ms, longest hold ${Math.round(hold)} ms, at the end ${Math.round(endHold)} ms`);
 return saved;
 EOF2
 } | page_run page 150 | grep -qx true || fail "the save did not succeed"
