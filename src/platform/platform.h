@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,23 @@ std::error_code random_bytes(void* data, std::size_t size);
 // Options for the server's listening socket: address reuse only, so that a
 // port held by another program is seen as taken.
 void prepare_listen_socket(std::intptr_t socket);
+
+// What waiting on a connected socket found.
+enum class SocketWait { ready, timed_out, failed };
+// Waits up to `timeout` until `socket` has bytes to read (or the peer has
+// closed, which a read then reports), or, with `for_write`, room to send.
+SocketWait wait_socket(std::intptr_t socket, bool for_write, std::chrono::microseconds timeout);
+// Receives up to `size` bytes: the count, 0 when the peer has closed, -1 on
+// an error. Blocks until something arrives.
+std::ptrdiff_t socket_receive(std::intptr_t socket, void* data, std::size_t size);
+// Sends up to `size` bytes without raising a signal when the peer is gone:
+// the count sent, or -1 on an error.
+std::ptrdiff_t socket_send(std::intptr_t socket, const void* data, std::size_t size);
+// The numeric address and port of the peer (`remote`) or of this end; an
+// empty address and port 0 when they cannot be had.
+void socket_address(std::intptr_t socket, bool remote, std::string& ip, int& port);
+// Ends both directions of a connection, then closes the socket.
+void shutdown_and_close_socket(std::intptr_t socket);
 
 // ---- Processes -------------------------------------------------------------
 

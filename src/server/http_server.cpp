@@ -1,12 +1,14 @@
 #include "server/http_server.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include <httplib.h>
 
 #include "platform/platform.h"
 #include "server/access_key.h"
+#include "server/buffered_socket.h"
 #include "server/connection_threads.h"
 #include "util/json_check.h"
 
@@ -22,6 +24,50 @@ class ConnectionQueue : public httplib::TaskQueue {
 
  private:
   ConnectionThreads threads_;
+};
+
+// The library's view of a connection, read through our buffer.
+class BufferedStream : public httplib::Stream {
+ public:
+  explicit BufferedStream(BufferedSocket& socket) : socket_(socket) {}
+  bool is_readable() const override { return socket_.readable(); }
+  bool is_writable() const override { return socket_.writable(); }
+  ssize_t read(char* ptr, size_t size) override { return socket_.read(ptr, size); }
+  ssize_t write(const char* ptr, size_t size) override { return socket_.write(ptr, size); }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    platform::socket_address(socket_.socket(), true, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    platform::socket_address(socket_.socket(), false, ip, port);
+  }
+  socket_t socket() const override { return static_cast<socket_t>(socket_.socket()); }
+
+ private:
+  BufferedSocket& socket_;
+};
+
+// The library's server with its own connection loop: the same requests per
+// connection, keep-alive wait and timeouts, but every connection is read
+// through a large buffer, so a body of many megabytes arrives in large reads
+// instead of one wait and one small read per few kilobytes.
+class BufferedServer : public httplib::Server {
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    using namespace std::chrono;
+    BufferedSocket socket(sock, seconds(read_timeout_sec_) + microseconds(read_timeout_usec_),
+                          seconds(write_timeout_sec_) + microseconds(write_timeout_usec_));
+    BufferedStream stream(socket);
+    const auto serving = [this] { return svr_sock_ != INVALID_SOCKET; };
+    bool ok = false;
+    for (std::size_t left = keep_alive_max_count_;
+         left > 0 && serving() && socket.wait_for_request(seconds(keep_alive_timeout_sec_), serving); --left) {
+      bool closed = false;
+      ok = process_request(stream, left == 1, closed, nullptr);
+      if (!ok || closed) break;
+    }
+    platform::shutdown_and_close_socket(sock);
+    return ok;
+  }
 };
 
 // Sends the body as it is, whatever encodings the client accepts: the
@@ -75,7 +121,7 @@ std::string cookies_of(const httplib::Request& req) {
 
 struct HttpServer::Impl {
   Router router;
-  httplib::Server server;
+  BufferedServer server;
   std::shared_ptr<Shared> shared;
   std::thread thread;
   std::atomic<std::uint16_t> port{0};

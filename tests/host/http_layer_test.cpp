@@ -3,6 +3,7 @@
 // when the request announces none.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,25 +17,71 @@ using nlohmann::json;
 
 namespace {
 
-// Sends `request` as it is and returns everything the server answers until
-// it closes the connection (the request asks it to) or 10 seconds pass.
-std::string raw_exchange(std::uint16_t port, const std::string& request) {
+// Sends `request` in pieces of `piece` bytes (each its own send, with
+// Nagle's delay off so that they leave one by one) and returns everything
+// the server answers until it closes the connection (the request asks it
+// to, or, with `shut`, the client's side is shut after the last piece and
+// the server has read all there is) or 10 seconds pass.
+std::string raw_exchange(std::uint16_t port, const std::string& request, std::size_t piece = SIZE_MAX,
+                         bool shut = true) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return {};
   timeval timeout{10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  const int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+  bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  for (std::size_t at = 0; sent && at < request.size();) {
+    const ssize_t n = ::send(fd, request.data() + at, std::min(piece, request.size() - at), MSG_NOSIGNAL);
+    sent = n > 0;
+    at += sent ? static_cast<std::size_t>(n) : 0;
+  }
+  if (sent) {
+    if (shut) ::shutdown(fd, SHUT_WR);
     char buf[4096];
     for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return answer;
+}
+
+// The answers on one connection, split by their Content-Length.
+struct Answer {
+  int status = 0;
+  std::string head;
+  std::string body;
+};
+std::vector<Answer> split_answers(const std::string& text) {
+  std::vector<Answer> answers;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end_of_head = text.find("\r\n\r\n", at);
+    if (end_of_head == std::string::npos) break;
+    Answer a;
+    a.head = text.substr(at, end_of_head + 4 - at);
+    a.status = std::atoi(a.head.c_str() + 9);
+    const std::size_t length_at = a.head.find("Content-Length: ");
+    const std::size_t length = length_at == std::string::npos ? 0 : std::strtoull(a.head.c_str() + length_at + 16, nullptr, 10);
+    a.body = text.substr(end_of_head + 4, length);
+    answers.push_back(a);
+    at = end_of_head + 4 + length;
+  }
+  return answers;
+}
+
+// The request line and headers of a request to the test server, with the key.
+std::string request_head(const TestServer& s, const std::string& line, const std::string& more = "") {
+  return line + "\r\nHost: 127.0.0.1:" + std::to_string(s.port) + "\r\n" + server::kKeyHeader + ": " +
+         s.shared->access_key + "\r\n" + more + "\r\n";
+}
+
+std::string save_request(const TestServer& s, const std::string& name, const std::string& body, const std::string& more = "") {
+  return request_head(s, "POST /api/project?name=" + name + " HTTP/1.1",
+                      "Content-Length: " + std::to_string(body.size()) + "\r\n" + more) + body;
 }
 
 }  // namespace
@@ -160,4 +207,81 @@ TEST(HttpLayer, ReadsBodiesSentWithALengthOrInChunks) {
   }
   ::close(fd);
   EXPECT_FALSE(fs::exists(s.projects() / "short.brv"));
+}
+
+// Requests and bodies arrive however the client's sends fall: a head split
+// anywhere, a body in pieces smaller and larger than the server's reads, or
+// all in one piece.
+TEST(HttpLayer, ReadsRequestsArrivingInPiecesOfAnySize) {
+  TestServer s;
+  const std::string small = json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"pad", std::string(5000, 'q')}}.dump();
+  const std::string large = json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"pad", std::string(3 << 20, 'r')}}.dump();
+  struct Case {
+    const std::string& body;
+    std::size_t piece;
+  };
+  const std::vector<Case> cases = {
+      {small, 1}, {small, 7}, {large, 4095}, {large, 65537}, {large, 1 << 20}, {large, SIZE_MAX},
+  };
+  for (const auto& k : cases) {
+    const std::string name = "p" + std::to_string(k.piece);
+    const auto answers = split_answers(raw_exchange(s.port, save_request(s, name, k.body, "Connection: close\r\n"), k.piece));
+    ASSERT_EQ(answers.size(), 1u) << k.piece;
+    EXPECT_EQ(answers[0].status, 200) << k.piece << " " << answers[0].body;
+    EXPECT_TRUE(read_file(s.projects() / (name + ".brv")) == k.body) << k.piece;
+  }
+}
+
+// Requests sent one after another on a kept-alive connection, the later
+// ones already received with the earlier one, are each answered in order:
+// bodies of any kind, and no more requests than the connection allows.
+TEST(HttpLayer, AnswersRequestsQueuedOnOneConnectionInOrder) {
+  TestServer s;
+  const std::string a = json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"pad", std::string(600000, 'a')}}.dump();
+  const std::string b = json{{"thumb", "data:image/jpeg;base64,BBBB"}, {"n", 2}}.dump();
+  std::string chunked;
+  for (std::size_t at = 0; at < b.size(); at += 5) {
+    const std::string part = b.substr(at, 5);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    chunked += size + part + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  const std::string get_a = request_head(s, "GET /api/project?name=a HTTP/1.1");
+  const std::string all = save_request(s, "a", a) + get_a +
+                          request_head(s, "POST /api/project?name=b HTTP/1.1", "Transfer-Encoding: chunked\r\n") +
+                          chunked + request_head(s, "GET /api/project?name=b HTTP/1.1") + get_a + get_a;
+  for (const std::size_t piece : {SIZE_MAX, std::size_t{1000}}) {
+    // The connection stays open: only the server's own count may end it,
+    // and a request already received must not wait for more bytes.
+    const auto answers = split_answers(raw_exchange(s.port, all, piece, false));
+    // The sixth request goes unanswered: the fifth closes the connection.
+    ASSERT_EQ(answers.size(), 5u) << piece;
+    const std::vector<std::string> bodies = {"", a, "", b, a};
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      EXPECT_EQ(answers[i].status, 200) << piece << " #" << i << " " << answers[i].body.substr(0, 200);
+      if (bodies[i].empty()) {
+        EXPECT_EQ(json::parse(answers[i].body).value("ok", false), true) << piece << " #" << i;
+      } else {
+        EXPECT_TRUE(answers[i].body == bodies[i]) << piece << " #" << i;
+      }
+    }
+    EXPECT_NE(answers[4].head.find("Connection: close"), std::string::npos) << answers[4].head;
+  }
+}
+
+// A body the client stops sending, early or after several of the server's
+// reads, saves nothing, and the server goes on serving.
+TEST(HttpLayer, ABodyCutShortSavesNothing) {
+  TestServer s;
+  const std::string body = json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"pad", std::string(2 << 20, 'c')}}.dump();
+  for (const std::size_t sent : {std::size_t{5}, std::size_t{1} << 20}) {
+    const std::string name = "cut" + std::to_string(sent);
+    const std::string request = save_request(s, name, body);
+    raw_exchange(s.port, request.substr(0, request.size() - body.size() + sent));
+    EXPECT_FALSE(fs::exists(s.projects() / (name + ".brv"))) << sent;
+  }
+  auto r = s.client().Get("/api/projects");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
 }
