@@ -57,6 +57,13 @@ std::error_code make_private_folder(const fs::path& path);
 // flushed to the disk. `to` must not exist.
 std::error_code link_or_copy_file(const fs::path& from, const fs::path& to);
 
+// Keeps the file at `path` open, when there is one, so that replacing it by
+// a rename leaves its blocks in place: the system frees them only when the
+// hold is dropped, which the caller may do off its critical path (freeing a
+// large file's blocks takes tens of milliseconds). Null when there is no
+// file to keep or it cannot be opened.
+std::shared_ptr<void> hold_file(const fs::path& path);
+
 // Reserves a new file in `folder` for a download suggested as `suggested`:
 // only its last path component is used, and " (1)", " (2)", ... go before
 // the extension while the name is taken. The empty file is created so that a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "platform/platform.h"
 #include "util/random_text.h"
@@ -48,6 +50,16 @@ bool is_temporary_file_name(std::string_view name) {
 
 namespace {
 
+// Drops `held` on a thread of its own; here when no thread can be made.
+void release_in_background(std::shared_ptr<void> held) {
+  if (!held) return;
+  try {
+    std::thread([held = std::move(held)]() mutable { held.reset(); }).detach();
+  } catch (const std::system_error&) {
+    held.reset();
+  }
+}
+
 // Fills a new temporary file beside `target` with `fill`, renames it over
 // `target` and syncs the folder. The temporary file is private to this write
 // and never reached through a link someone planted: its name cannot be
@@ -71,11 +83,16 @@ std::error_code replace_atomically(const fs::path& target,
     if (ec != std::errc::file_exists && ec != std::errc::too_many_symbolic_link_levels) fs::remove(temp, ignored);
     return ec;
   }
+  // The file replaced is let go only after the answer's path, on a thread
+  // of its own: the system frees its blocks when the last hold goes.
+  std::shared_ptr<void> replaced = platform::hold_file(target);
   fs::rename(temp, target, ec);
   // Also after a rename: onto another name of the same file it does nothing.
   std::error_code ignored;
   fs::remove(temp, ignored);
-  return ec ? ec : platform::sync_folder(target.parent_path());
+  if (!ec) ec = platform::sync_folder(target.parent_path());
+  release_in_background(std::move(replaced));
+  return ec;
 }
 
 }  // namespace

@@ -162,6 +162,13 @@ std::error_code link_or_copy_file(const fs::path& from, const fs::path& to) {
   return out.close();
 }
 
+std::shared_ptr<void> hold_file(const fs::path& path) {
+  // Never through a link, and never waiting on a pipe that stands there.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::shared_ptr<void>(new UniqueFd(fd), [](void* held) { delete static_cast<UniqueFd*>(held); });
+}
+
 std::error_code sync_folder(const fs::path& folder) {
   UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return last_error();
