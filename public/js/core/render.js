@@ -32,6 +32,21 @@ function fitCanvas(c, w, h) {
   if (c.height !== h) c.height = h;
 }
 
+// Gives the stroke, preview and frame canvases their memory for document
+// `doc` now rather than in the first stroke's frames: the first drawing on
+// an A4 canvas costs a tenth of a second or more, which made a first stroke
+// run at a few frames a second. Not while a press or preview uses them.
+export function warmWorkCanvases(doc) {
+  if (!doc || state.doc !== doc || state.livePreview || state.busyStroke) return;
+  const w = ensureWork();
+  if (!w.frame) w.frame = newCanvas(1, 1);
+  for (const c of [w.strokeCanvas, w.scratchA, w.frame]) {
+    fitCanvas(c, doc.width, doc.height);
+    c.getContext('2d').clearRect(0, 0, doc.width, doc.height);
+  }
+  w.scratchAFor = null; // scratchA holds no preview's layer now
+}
+
 // Sets an operation by name; a name the engine does not know leaves Normal.
 function setOp(ctx, op) {
   ctx.globalCompositeOperation = 'source-over';

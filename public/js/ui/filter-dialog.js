@@ -17,7 +17,7 @@ import { visibleRect, previewScale, previewPlan } from '../features/filters/prev
 import { startValues, FILTER_GROUPS } from '../features/filters/table.js';
 import { openForm } from './form-dialog.js';
 import { runInSlices } from './work-dialog.js';
-import { afterNextPaint } from './after-paint.js';
+import { afterNextPaint } from '../core/after-paint.js';
 
 const APPLIED_MS = 1200;
 // Layers larger than this (pixels) are filtered in slices behind a progress

@@ -3,7 +3,7 @@
 // button; the gallery header; the name field.
 import { state, canvases } from '../state.js';
 import { markDirty, saveState } from '../core/document.js';
-import { afterNextPaint } from './after-paint.js';
+import { afterNextPaint } from '../core/after-paint.js';
 import { on } from '../core/signals.js';
 import { initNewDialog, openNewDialog } from './new-canvas.js';
 import { initSettings, openSettings } from './settings-dialog.js';
