@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startHost, makeHome, launchBrowser, openPage, saveShot, failedShotName, testURL, HOST_BIN } from './helpers.js';
-import { readState, newDoc, addLayer, waitToast, nextFrames, save, saveLabel } from './harness.js';
+import { readState, newDoc, addLayer, waitToast, nextFrames, save, projectState } from './harness.js';
 
 let browser = null;
 const hosts = [];
@@ -61,23 +61,6 @@ function secondLaunch(host, file) {
   });
 }
 
-// The open document as the page holds it, and the tab's label.
-async function docState(page) {
-  const label = await saveLabel(page);
-  return {
-    label,
-    ...await readState(page, (o) => {
-      const { state } = o.state;
-      return {
-        name: state.doc?.name ?? null,
-        savedName: state.doc ? state.doc.savedName : undefined,
-        dirty: state.dirty,
-        studio: !document.getElementById('studio').classList.contains('hidden'),
-      };
-    }),
-  };
-}
-
 // Changes the open document as the artist does: a new layer from the Layer panel.
 async function makeDirty(page) {
   await addLayer(page);
@@ -95,8 +78,8 @@ bridgeTest('a project in the projects folder named on the command line opens at 
 }, async (page) => {
   await page.waitForFunction(() => document.getElementById('projName').value === 'Harbour');
   assert.equal(await page.evaluate(() => document.body.classList.contains('desktop')), true);
-  const st = await docState(page);
-  assert.deepEqual(st, { name: 'Harbour', savedName: 'Harbour', dirty: false, label: '', studio: true });
+  const st = await projectState(page);
+  assert.deepEqual(st, { name: 'Harbour', savedName: 'Harbour', dirty: false, field: 'Harbour', label: '', studio: true });
   assert.equal(await page.locator('#toast').textContent(), 'Opened Harbour');
   assert.equal(await page.evaluate(() => sessionStorage.getItem('ombrel.evt')), '1');
   const recent = await page.evaluate(() => JSON.parse(localStorage.getItem('ombrel.recent')));
@@ -109,7 +92,7 @@ bridgeTest('a project in the projects folder named on the command line opens at 
   await booted;
   assert.equal(new URL((await poll).url()).searchParams.get('after'), '1');
   await nextFrames(page, 2);
-  assert.equal((await docState(page)).studio, false, 'the handled event is not opened again');
+  assert.equal((await projectState(page)).studio, false, 'the handled event is not opened again');
   assert.equal(await page.evaluate(() => document.getElementById('toast').classList.contains('show')), false);
 });
 
@@ -122,8 +105,8 @@ bridgeTest('a file from another folder opens clean with its label; Save writes a
   },
 }, async (page, host, dirs) => {
   await page.waitForFunction(() => document.getElementById('projName').value === 'Dune');
-  let st = await docState(page);
-  assert.deepEqual(st, { name: 'Dune', savedName: null, dirty: false, studio: true,
+  let st = await projectState(page);
+  assert.deepEqual(st, { name: 'Dune', savedName: null, dirty: false, field: 'Dune', studio: true,
     label: '• from another folder: Save keeps a copy in your projects folder' });
   // Leaving it unchanged asks nothing.
   await page.click('#homeBtn');
@@ -139,7 +122,7 @@ bridgeTest('a file from another folder opens clean with its label; Save writes a
   await waitToast(page, 'Saved to');
   assert.ok(fs.existsSync(path.join(dirs.projects, 'Dune.brv')));
   assert.ok(fs.existsSync(path.join(dirs.base, 'elsewhere', 'Dune.brv')), 'the original stays where it was');
-  st = await docState(page);
+  st = await projectState(page);
   assert.equal(st.savedName, 'Dune');
 
   // Once more from the other folder: now the name is taken and the save asks.
@@ -150,7 +133,7 @@ bridgeTest('a file from another folder opens clean with its label; Save writes a
   const stored = fs.readFileSync(path.join(dirs.projects, 'Dune.brv'), 'utf8');
   await save(page);
   assert.deepEqual(asked, ['A project called “Dune” already exists in your projects folder. Replace it?']);
-  assert.equal((await docState(page)).savedName, null, 'not saved');
+  assert.equal((await projectState(page)).savedName, null, 'not saved');
   assert.equal(fs.readFileSync(path.join(dirs.projects, 'Dune.brv'), 'utf8'), stored);
 });
 
@@ -166,7 +149,7 @@ bridgeTest('files handed over while one is waiting are offered one after another
   await page.click('#leaveCancel');
   // B: still dirty, asks again; Don't save opens B.
   await page.waitForFunction(() => document.getElementById('leaveDialog').open);
-  assert.equal((await docState(page)).name, 'Work');
+  assert.equal((await projectState(page)).name, 'Work');
   await page.click('#leaveDiscard');
   await page.waitForFunction(() => document.getElementById('projName').value === 'B');
   // B is changed, then C arrives: it asks too, and Don't save opens it.
@@ -183,7 +166,7 @@ bridgeTest('a file that cannot be read is told with its name', {}, async (page, 
   fs.writeFileSync(f, 'this is not json');
   await secondLaunch(host, f);
   await page.waitForFunction(() => /^Couldn't open Broken: /.test(document.getElementById('toast').textContent));
-  assert.equal((await docState(page)).studio, false);
+  assert.equal((await projectState(page)).studio, false);
 });
 
 // A scripted desktop event queue in place of the host's, and a record of the page's answers.
@@ -234,7 +217,7 @@ bridgeTest('close requests: clean closes at once, dirty asks, Cancel stays, a se
   assert.deepEqual(desk.posts, ['ack 2', 'ack 3']);
   await page.click('#leaveCancel');
   await page.waitForFunction(() => !document.getElementById('leaveDialog').open);
-  assert.equal((await docState(page)).studio, true);
+  assert.equal((await projectState(page)).studio, true);
 
   // Again, Don't save: close-now. The answers come in order, so a close after
   // the Cancel or after the second request would stand before the next ack.

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { e2eSuite } from './helpers.js';
-import { readState, actualPixels, fillRect, menuPath, chooseTool, leaveStudio, showGallery, save, waitToast, saveLabel } from './harness.js';
+import { readState, actualPixels, fillRect, menuPath, chooseTool, leaveStudio, showGallery, save, waitToast, saveLabel, projectState } from './harness.js';
 
 const s = e2eSuite();
 const projects = () => s.host.dirs.projects;
@@ -48,24 +48,6 @@ function autosaveTick(page) {
 async function paintSomething(page, colour = '#d02020') {
   const at = await actualPixels(page);
   await fillRect(page, at, colour, [2, 2, 8, 8]);
-}
-
-// The document's workflow state as the page holds it, and the tab's label.
-async function docState(page) {
-  const label = await saveLabel(page);
-  return {
-    label,
-    ...await readState(page, (o) => {
-      const { state } = o.state;
-      return {
-        name: state.doc?.name ?? null,
-        savedName: state.doc ? state.doc.savedName : undefined,
-        dirty: state.dirty,
-        field: document.getElementById('projName').value,
-        studio: !document.getElementById('studio').classList.contains('hidden'),
-      };
-    }),
-  };
 }
 
 // Fails when the page reported anything but the host's refusals these tests provoke.
@@ -120,7 +102,7 @@ s.test('an empty folder shows the New canvas card and the note; stored projects 
 
   // A click on a card opens it as a stored, clean project.
   await openCard(page, 'Older');
-  const st = await docState(page);
+  const st = await projectState(page);
   assert.deepEqual([st.name, st.savedName, st.dirty, st.label], ['Older', 'Older', false, '']);
 });
 
@@ -131,7 +113,7 @@ s.test('New canvas: sizes are cleaned and clamped, backgrounds give their layers
     { w: '64', h: '64', bg: '#1d1f24', size: [64, 64], layers: ['Background', 'Layer 1'], tool: 'dot' },
   ];
   for (const c of cases) {
-    if (await docState(page).then((d) => d.studio)) {
+    if (await projectState(page).then((d) => d.studio)) {
       // the brush again for the next canvas, and back to the gallery
       await chooseTool(page, 'brush');
       await leaveStudio(page);
@@ -148,7 +130,7 @@ s.test('New canvas: sizes are cleaned and clamped, backgrounds give their layers
     assert.equal(got.name, 'Fresh');
     assert.equal(got.tool, c.tool ?? 'brush');
     if (c.bg === '#1d1f24') assert.deepEqual(got.bg, [0x1d, 0x1f, 0x24, 255]);
-    const st = await docState(page);
+    const st = await projectState(page);
     assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
   }
   // The presets fill Width and Height; the dialog keeps its fields; Cancel makes nothing.
@@ -162,7 +144,7 @@ s.test('New canvas: sizes are cleaned and clamped, backgrounds give their layers
   assert.deepEqual([await page.inputValue('#newW'), await page.inputValue('#newH')], ['2480', '3508']);
   await page.click('#newCancel');
   assert.equal(await page.locator('#newDialog').evaluate((d) => d.open), false);
-  assert.equal((await docState(page)).studio, false);
+  assert.equal((await projectState(page)).studio, false);
 });
 
 s.test('first save under a name taken in another letter case asks; No writes nothing, Yes replaces it', async (page) => {
@@ -176,14 +158,14 @@ s.test('first save under a name taken in another letter case asks; No writes not
   assert.deepEqual(asked, ['A project called “cat” already exists in your projects folder. Replace it?']);
   assert.deepEqual(storedNames(), ['Cat']);
   assert.equal(fs.readFileSync(file('Cat'), 'utf8'), before);
-  let st = await docState(page);
+  let st = await projectState(page);
   assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
 
   page.once('dialog', (d) => d.accept());
   await save(page);
   assert.deepEqual(storedNames(), ['cat'], 'the old project was replaced, not kept beside the new one');
   assert.equal(JSON.parse(fs.readFileSync(file('cat'), 'utf8')).width, 200);
-  st = await docState(page);
+  st = await projectState(page);
   assert.equal(st.dirty, false);
   assert.equal(st.savedName, 'cat');
   assert.match(st.label, /^Saved \d\d:\d\d/);
@@ -197,13 +179,13 @@ s.test('a name with forbidden characters is stored cleaned, the field keeps it a
   await newCanvas(page, { name: 'Cat/Dog?' });
   await save(page);
   assert.deepEqual(storedNames(), ['CatDog']);
-  let st = await docState(page);
+  let st = await projectState(page);
   assert.deepEqual([st.field, st.name, st.savedName], ['Cat/Dog?', 'CatDog', 'CatDog']);
   await paintSomething(page);
   await save(page);
   assert.deepEqual(renames, []);
   assert.deepEqual(storedNames(), ['CatDog']);
-  st = await docState(page);
+  st = await projectState(page);
   assert.equal(st.dirty, false);
   const recent = await page.evaluate(() => JSON.parse(localStorage.getItem('ombrel.recent')));
   assert.deepEqual(recent, ['CatDog'], 'the recent list holds the name once');
@@ -216,7 +198,7 @@ s.test('renaming through the name field renames the stored project, then writes 
   await openCard(page, 'Alpha');
   await page.fill('#projName', 'Beta');
   await page.locator('#projName').press('Tab');
-  let st = await docState(page);
+  let st = await projectState(page);
   assert.deepEqual([st.dirty, st.label], [true, '• unsaved']);
   await paintSomething(page, '#00ff00');
   await save(page);
@@ -229,7 +211,7 @@ s.test('renaming through the name field renames the stored project, then writes 
   await page.locator('#projName').press('Tab');
   await save(page);
   assert.equal(await waitToast(page, /^Couldn't save: /), "Couldn't save: A project with that name already exists.");
-  st = await docState(page);
+  st = await projectState(page);
   assert.deepEqual([st.dirty, st.savedName], [true, 'Beta']);
   assert.deepEqual(storedNames(), ['Beta', 'Gamma']);
   // The gallery no longer shows the old name.
@@ -250,7 +232,7 @@ s.test('Save as with today\'s date never doubles the date; Save as with a typed 
   };
   await saveAs("Save as (with today's date)");
   assert.deepEqual(storedNames(), [`Sketch ${today}`, 'Sketch 2024-01-05'].sort());
-  let st = await docState(page);
+  let st = await projectState(page);
   assert.deepEqual([st.field, st.savedName, st.dirty], [`Sketch ${today}`, `Sketch ${today}`, false]);
   // Saving as dated again gives the same name: the date is replaced, not added.
   const asked = [];
@@ -266,12 +248,12 @@ s.test('Save as with today\'s date never doubles the date; Save as with a typed 
   await saveAs('Save as…');
   assert.deepEqual(prompts, [['Save as (a new name)', 'Sketch copy']]);
   assert.ok(storedNames().includes('Other'));
-  st = await docState(page);
+  st = await projectState(page);
   assert.equal(st.savedName, 'Other');
   page.once('dialog', (d) => d.dismiss());
   await saveAs('Save as…');
   assert.equal(storedNames().length, 3, 'a cancelled prompt saves nothing');
-  assert.equal((await docState(page)).savedName, 'Other');
+  assert.equal((await projectState(page)).savedName, 'Other');
 });
 
 s.test('Download a copy is named after the cleaned name and changes nothing', async (page) => {
@@ -284,7 +266,7 @@ s.test('Download a copy is named after the cleaned name and changes nothing', as
   const data = JSON.parse(text);
   assert.deepEqual([data.width, data.height, data.layers.length], [40, 30, 2]);
   assert.equal(await waitToast(page, /^Downloaded/), 'Downloaded “ab.brv”');
-  const st = await docState(page);
+  const st = await projectState(page);
   assert.deepEqual([st.dirty, st.savedName, st.label], [true, null, '• not saved yet']);
 });
 
@@ -306,7 +288,7 @@ s.test('the Leave dialog: Escape stays, Enter in the name field saves under the 
   await page.waitForFunction(() => document.activeElement?.id === 'leaveName');
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.getElementById('leaveDialog').open);
-  assert.equal((await docState(page)).studio, true, 'Escape keeps the artist in the studio');
+  assert.equal((await projectState(page)).studio, true, 'Escape keeps the artist in the studio');
   assert.deepEqual(storedNames(), []);
 
   await page.click('#homeBtn');
@@ -350,7 +332,7 @@ s.test('Open recent lists names newest first and reports a project that is gone'
   fs.rmSync(file('Gone'));
   await menuPath(page, 'File', 'Open recent', 'Gone');
   assert.equal(await waitToast(page, /^Couldn't open/), "Couldn't open: not found");
-  assert.equal((await docState(page)).name, 'Gone', 'the open document stays');
+  assert.equal((await projectState(page)).name, 'Gone', 'the open document stays');
 
   // An empty list: the stored list is cleared behind the page, as no control empties it.
   await page.evaluate(() => localStorage.removeItem('ombrel.recent'));
@@ -373,7 +355,7 @@ s.test('autosave backs up a stored dirty document and never touches a never-save
   assert.equal(await autosaveTick(page), true);
   assert.equal(backups().length, 1);
   assert.match(backups()[0], /^Kept \d{12}\.brv$/);
-  const st = await docState(page);
+  const st = await projectState(page);
   assert.equal(st.dirty, false);
   assert.match(st.label, /^Saved /);
 
@@ -441,12 +423,12 @@ s.test('mend: a change made while a save is in flight keeps the document dirty',
   await page.waitForFunction(() => !window.__ombrel.state.state.saving);
   assert.equal(posts.length, 1, 'one save was sent');
   assert.match(await waitToast(page, /^Saved to /), /Busy\.brv$/);
-  let st = await docState(page);
+  let st = await projectState(page);
   assert.deepEqual([st.dirty, st.label], [true, '• unsaved'], 'the change after serialising is not stored yet');
   await page.unroute('**/api/project?name=Busy');
   // The autosave and the leave question still see the change.
   assert.equal(await autosaveTick(page), true);
-  st = await docState(page);
+  st = await projectState(page);
   assert.equal(st.dirty, false);
 });
 
@@ -462,14 +444,14 @@ s.test('mend: when the rename succeeds and the write fails, the next save does n
   await save(page);
   assert.equal(await waitToast(page, /^Couldn't save/), "Couldn't save: the disk is full");
   assert.deepEqual(storedNames(), ['Blue']);
-  let st = await docState(page);
+  let st = await projectState(page);
   assert.deepEqual([st.savedName, st.dirty], ['Blue', true]);
   await page.unroute('**/api/project?name=Blue');
   const renames = [];
   page.on('request', (r) => { if (r.url().includes('/api/project/rename')) renames.push(r.postData()); });
   await save(page);
   assert.deepEqual(renames, []);
-  st = await docState(page);
+  st = await projectState(page);
   assert.equal(st.dirty, false);
   assert.ok(JSON.parse(fs.readFileSync(file('Blue'), 'utf8')).layers.length === 1);
   onlyRefusals(page);
@@ -629,7 +611,7 @@ s.test('Open file…: a picture becomes a new document of its size, a .brv opens
   // the document named `opened` is showing or a toast matching `told` shows.
   const pick = async (name, mimeType, buffer, { opened = null, told = null }) => {
     const chooser = page.waitForEvent('filechooser');
-    if ((await docState(page)).studio) await menuPath(page, 'File', 'Open…');
+    if ((await projectState(page)).studio) await menuPath(page, 'File', 'Open…');
     else await page.click('#gOpenFileBtn');
     const fc = await chooser;
     await fc.setFiles({ name, mimeType, buffer });
@@ -652,22 +634,22 @@ s.test('Open file…: a picture becomes a new document of its size, a .brv opens
     return { w: d.width, h: d.height, layers: d.layers.map((l) => l.name), px: Array.from(o.documentOps.cv(d.layers[0]).getContext('2d').getImageData(36, 20, 1, 1).data) };
   });
   assert.deepEqual(pic, { w: 37, h: 21, layers: ['red square'], px: [255, 0, 0, 255] });
-  let st = await docState(page);
+  let st = await projectState(page);
   assert.deepEqual([st.dirty, st.label, st.savedName], [true, '• not saved yet', null]);
 
   // A broken picture: the message, and the open document stays.
   await pick('x.png', 'image/png', Buffer.from('not a picture'), { told: /^Couldn't open that file: / });
   assert.match(await waitToast(page, /^Couldn't open that file/), /^Couldn't open that file: .+/);
-  assert.equal((await docState(page)).name, 'red square');
+  assert.equal((await projectState(page)).name, 'red square');
 
   // A .brv file from elsewhere opens as an unsaved document under its file name (after the leave question).
   const brv = JSON.stringify({ thumb: '', app: 'Ombrel', format: 'brv', version: 1, width: 50, height: 40, active: 0, layers: [] });
   await pick('Picked.BRV', 'application/octet-stream', Buffer.from(brv), { opened: 'Picked' });
   await page.waitForFunction(() => document.getElementById('projName').value === 'Picked');
-  st = await docState(page);
+  st = await projectState(page);
   assert.deepEqual([st.name, st.savedName, st.dirty, st.label], ['Picked', null, true, '• not saved yet']);
   await pick('bad.brv', 'application/octet-stream', Buffer.from('{"width":0}'), { told: /That isn't an Ombrel project/ });
   assert.equal(await waitToast(page, /^Couldn't open that file/), "Couldn't open that file: That isn't an Ombrel project");
-  assert.equal((await docState(page)).name, 'Picked');
+  assert.equal((await projectState(page)).name, 'Picked');
   onlyRefusals(page);
 }, { allowErrors: true });

@@ -20,6 +20,26 @@ export async function saveLabel(page) {
   return page.textContent('#saveState');
 }
 
+// The open project as the workflow sees it: its name, the name it is stored
+// under, the dirty mark, the name field, whether the studio shows, and the
+// tab's save label.
+export async function projectState(page) {
+  const label = await saveLabel(page);
+  return {
+    label,
+    ...await readState(page, (o) => {
+      const { state } = o.state;
+      return {
+        name: state.doc?.name ?? null,
+        savedName: state.doc ? state.doc.savedName : undefined,
+        dirty: state.dirty,
+        field: document.getElementById('projName').value,
+        studio: !document.getElementById('studio').classList.contains('hidden'),
+      };
+    }),
+  };
+}
+
 // Runs fn(handle, arg) in the page and returns its result: reading state only.
 export function readState(page, fn, arg) {
   return page.evaluate(({ src, arg }) => {
