@@ -146,8 +146,12 @@ function runDoc(page, size) {
     let file = null;
     out['save (serialize)'] = await time(async () => { file = await o.project.serializeBlob(); });
     // an autosave after one dab, as the page makes it: the file and its
-    // upload to the host; the longest gap between timer ticks meanwhile
+    // upload to the host; the longest gap between timer ticks meanwhile.
+    // Autosaves come on a timer long after an edit, so the dab's frame (the
+    // whole picture drawn again) is on screen before it starts.
     o.history.pxOp(doc.layers[1], (ctx) => { ctx.fillRect(mid.x, mid.y, 30, 30); });
+    const { afterNextPaint } = await import('/js/core/after-paint.js');
+    for (let i = 0; i < 2; i++) await new Promise((r) => afterNextPaint(r));
     const store = (body) => fetch('/api/project?name=Bench&backup=1', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body });
     let last = performance.now(), hold = 0, on = true;
     const tick = () => { const t = performance.now(); hold = Math.max(hold, t - last); last = t; if (on) setTimeout(tick, 0); };

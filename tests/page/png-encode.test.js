@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { inflateSync, crc32 } from 'node:zlib';
 import { encodePNG, timeSlicer } from '../../public/js/core/png-encode.js';
 import { rowBands } from '../../public/js/core/row-bands.js';
+import { nextBandRows } from '../../public/js/core/png-worker-client.js';
 import { noise as noiseBytes } from './noise-bytes.js';
 
 // Fixed noise of this file's own seed.
@@ -98,15 +99,33 @@ test('a failing reader fails the encoding', async () => {
   );
 });
 
-test('the slicer pauses only once its budget of work is spent', async () => {
+test('the slicer pauses before a step like the last would carry the work past its budget', async () => {
   let clock = 0;
   let pauses = 0;
   const slice = timeSlicer(25, () => clock, async () => { pauses++; });
-  for (const [t, expected] of [[10, 0], [24, 0], [25, 1], [40, 1], [51, 2]]) {
+  // [clock at the call, pauses so far]: steps of 5 ms go on while another
+  // fits (20 + 5 < 25); one of 6 ms at 21 ms would end past 25, so it pauses
+  // there instead of after the budget is spent; a step longer than the
+  // budget pauses at once.
+  const calls = [[5, 0], [10, 0], [15, 0], [21, 1], [22, 1], [30, 1], [40, 2], [70, 3]];
+  for (const [t, expected] of calls) {
     clock = t;
     await slice();
     assert.equal(pauses, expected, `at ${t} ms`);
   }
+});
+
+test('the bands handed to the picture worker are sized by the time their reads take', () => {
+  const width = 4000; // at most 65 rows a band (256K pixels)
+  const cases = [
+    { name: 'a quick read grows the band at most twofold', rows: 16, ms: 0.5, expected: 32 },
+    { name: 'the band never passes its largest size', rows: 60, ms: 1, expected: 65 },
+    { name: 'a slow read shrinks the band to fit the time aimed at', rows: 64, ms: 24, expected: 16 },
+    { name: 'a very slow read leaves one row', rows: 2, ms: 100, expected: 1 },
+    { name: 'a read too quick to measure counts as quick', rows: 10, ms: 0, expected: 20 },
+  ];
+  for (const c of cases) assert.equal(nextBandRows(c.rows, c.ms, width), c.expected, c.name);
+  assert.equal(nextBandRows(1, 0, 1 << 20), 1, 'a row wider than the largest band is still read');
 });
 
 

@@ -45,13 +45,22 @@ function chunk(type, parts) {
   return [Uint8Array.from(u32(length)), typeBytes, ...parts, Uint8Array.from(u32(~crc >>> 0))];
 }
 
-// Decides when the encoder gives the thread back: after `budget` ms of work.
+// Decides when the encoder gives the thread back: before the next step
+// would carry its work past `budget` ms, judged by the step just done (a
+// step can be a read of a whole band of a layer's rows, so pausing only once
+// the budget is spent held the thread for the budget and a step more).
 export function timeSlicer(budget = 25, now = () => performance.now(), pause = () => new Promise((r) => setTimeout(r, 0))) {
   let since = now();
+  let stepFrom = since;
   return async () => {
-    if (now() - since < budget) return;
+    const t = now();
+    const step = t - stepFrom;
+    if (t - since + step < budget) {
+      stepFrom = t;
+      return;
+    }
     await pause();
-    since = now();
+    since = stepFrom = now();
   };
 }
 

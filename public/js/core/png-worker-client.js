@@ -56,12 +56,24 @@ export function decodeInWorker(url) {
   return done;
 }
 
-const BAND_PIXELS = 1 << 18; // pixels copied to the worker per step
+const FIRST_BAND_PIXELS = 1 << 16; // pixels copied to the worker in the first step
+const MAX_BAND_PIXELS = 1 << 18;   // and at most in any step
+const BAND_MS = 6; // the time a band's read aims at
+
+// The rows of the next band: sized by how long the last read of `rows` rows
+// took, as reading a layer's rows costs very different times by engine,
+// canvas and load; it grows at most twofold a step.
+export function nextBandRows(rows, ms, width) {
+  const most = Math.max(1, Math.floor(MAX_BAND_PIXELS / Math.max(1, width)));
+  const fit = Math.floor(rows * BAND_MS / Math.max(ms, 0.1));
+  return Math.max(1, Math.min(most, rows * 2, fit));
+}
 
 // A Blob of the PNG data URL of a canvas's pixels, encoded off the page's
-// thread; the pixels are handed over in bands with `pause()` awaited between
-// them. With `script` the worker encodes them with the script encoder (for
-// engines without an encoder of their own there), else with the engine's.
+// thread; the pixels are handed over in bands (see nextBandRows) with
+// `pause()` awaited between them. With `script` the worker encodes them with
+// the script encoder (for engines without an encoder of their own there),
+// else with the engine's.
 // Null when no worker is available.
 export async function encodeInWorker(canvas, pause, { script = false } = {}) {
   const w = nextWorker();
@@ -72,12 +84,16 @@ export async function encodeInWorker(canvas, pause, { script = false } = {}) {
   const done = new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
   done.catch(() => { failed = true; }); // no more bands for a job that failed
   w.postMessage({ id, width, height, script });
-  const band = Math.max(1, Math.floor(BAND_PIXELS / Math.max(1, width)));
+  let band = Math.max(1, Math.floor(FIRST_BAND_PIXELS / Math.max(1, width)));
   const ctx = canvas.getContext('2d');
   try {
-    for (let y = 0; y < height && !failed; y += band) {
-      const rows = ctx.getImageData(0, y, width, Math.min(band, height - y)).data;
+    for (let y = 0; y < height && !failed;) {
+      const count = Math.min(band, height - y);
+      const t = performance.now();
+      const rows = ctx.getImageData(0, y, width, count).data;
+      band = nextBandRows(count, performance.now() - t, width);
       w.postMessage({ id, y, rows }, [rows.buffer]);
+      y += count;
       await pause();
     }
   } catch (err) {
