@@ -386,6 +386,7 @@ s.test('the byte budget drops the oldest steps; undo walks back through the kept
 s.test('a filter inside a small selection of a large layer records only the selection and undoes bit for bit', async (page) => {
   await newDoc(page, 1600, 1200);
   // diagonal stripes for the blur to smear, and a soft-edged ellipse at a fractional place
+  // (set up through the handle: no tool draws a selection at fractional coordinates)
   const reach = await readState(page, (o) => {
     const c = o.documentOps.cv(o.documentOps.active());
     const ctx = c.getContext('2d');

@@ -262,6 +262,10 @@ s.test('every enabled entry of every menu runs in a document without an error', 
   page.on('filechooser', () => {});
   // Print… opens a window that prints; it is closed as the artist would close it.
   page.on('popup', (p) => p.close().catch(() => {}));
+  // Requests in flight: an entry such as Settings opens its dialog only once the host has answered.
+  let inFlight = 0;
+  page.on('request', () => { inFlight += 1; });
+  for (const ended of ['requestfinished', 'requestfailed']) page.on(ended, () => { inFlight -= 1; });
   await newDoc(page);
   const titles = await page.$$eval('#menubar > button', (bs) => bs.map((b) => b.textContent));
   let ran = 0;
@@ -279,6 +283,8 @@ s.test('every enabled entry of every menu runs in a document without an error', 
     for (const [label, sub] of jobs) {
       await runEntry(page, menu, label, sub);
       ran += 1;
+      await nextFrames(page, 2);
+      while (inFlight > 0) await nextFrames(page, 1);
       await nextFrames(page, 2);
       // Whatever the entry opened is closed again, and a left document is made anew.
       await page.evaluate(() => {

@@ -1,8 +1,9 @@
 // Reads one project file away from the page's thread: fetches it (or reads a
 // picked file), splits it as it arrives into its structure and its layer
-// pictures (core/project-scan.js), and decodes each picture as soon as its
-// bytes are in, all of them at once. The page sends {source, nonce, prefix}
-// (source: a URL or a Blob); the worker answers, in this order:
+// pictures (core/project-scan.js), and decodes each picture once its bytes
+// are in, at most DECODING of them ahead of the page's drawing. The page
+// sends {source, nonce, prefix} (source: a URL or a Blob); the worker
+// answers, in this order:
 //   {progress: fraction of the bytes read}, many times;
 //   {picture: n, bitmap} or, where the engine could not decode it here,
 //   {picture: n, bytes, type}, one for each picture;
@@ -45,7 +46,8 @@ async function read({ source, nonce, prefix }) {
   // is much quicker to take again than memory never used.
   const queue = [];
   let places = DECODING;
-  let left = 0;
+  let left = 0; // pictures found and not yet drawn
+  let reading = true; // more of the file to come
   let allDone = null;
   const done = new Promise((resolve) => { allDone = resolve; });
   const next = () => {
@@ -65,7 +67,6 @@ async function read({ source, nonce, prefix }) {
     next();
   };
   pictureDrawn = drawn;
-  let reading = true;
   const scanner = projectScanner({
     nonce,
     onPicture(n, type, bytes) {

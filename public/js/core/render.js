@@ -23,6 +23,7 @@ function ensureWork() {
   if (!work.scratchA) work.scratchA = newCanvas(1, 1);
   if (!work.scratchB) work.scratchB = newCanvas(1, 1);
   if (!work.strokeCanvas) work.strokeCanvas = newCanvas(1, 1);
+  if (!work.frame) work.frame = newCanvas(1, 1);
   return work;
 }
 
@@ -39,7 +40,6 @@ function fitCanvas(c, w, h) {
 export function warmWorkCanvases(doc) {
   if (!doc || state.doc !== doc || state.livePreview || state.busyStroke) return;
   const w = ensureWork();
-  if (!w.frame) w.frame = newCanvas(1, 1);
   for (const c of [w.strokeCanvas, w.scratchA, w.frame]) {
     fitCanvas(c, doc.width, doc.height);
     c.getContext('2d').clearRect(0, 0, doc.width, doc.height);
@@ -351,7 +351,7 @@ function renderFrame() {
     // The region is composited off the view and copied over in one draw of
     // that part: a whole-canvas draw under a clip made some engines repaint
     // the whole picture on screen.
-    const frame = ensureWork().frame || (work.frame = newCanvas(1, 1));
+    const frame = ensureWork().frame;
     fitCanvas(frame, doc.width, doc.height);
     const f = frame.getContext('2d');
     f.globalAlpha = 1;
