@@ -338,3 +338,72 @@ s.test('a save encodes again only the layers changed since the last one, and wri
   ]);
   assert.deepEqual(out.readBack, [true, true, true, true, true, true]);
 });
+
+s.test('an opened project draws its layers from the read pictures until each is first changed: saves write the read PNGs again, and edits, undo and redo give exact pixels', async (page) => {
+  const W = 48, H = 40;
+  const pngs = [0, 1, 2].map((i) => 'data:image/png;base64,' + pngBytes(W, H, (x, y) => {
+    if ((x - 12 - i * 10) ** 2 + (y - 20) ** 2 < 80) return [40 + i * 90, 200 - i * 60, 90, 128 + i * 40];
+    return x < 6 * i ? [0, 0, 0, 0] : [(x * 5 + i * 70) % 256, (y * 6) % 256, 120, 20 + ((x + y) * 3) % 236];
+  }).toString('base64'));
+  const layers = [
+    { name: 'Paper', png: pngs[0] },
+    { name: 'Ink', blend: 'multiply', opacity: 0.6, png: pngs[1] },
+    { name: 'Glow', blend: 'screen', png: pngs[2] },
+  ];
+  fs.writeFileSync(path.join(s.host.dirs.projects, 'Held.brv'), JSON.stringify(file({ width: W, height: H, active: 1, layers })));
+  await showGallery(page);
+  await openCard(page, 'Held');
+  await page.waitForFunction(() => window.__ombrel.state.state.doc?.name === 'Held');
+  const out = await page.evaluate(async ({ W, H, pngs }) => {
+    const { project: P, documentOps: D, history: Hi, render: R, state: S } = window.__ombrel;
+    const doc = S.state.doc;
+    const [paper, ink, glow] = doc.layers;
+    const flat = () => Array.from(R.flatten().getContext('2d').getImageData(0, 0, W, H).data).join();
+    const held = () => doc.layers.map((l) => !!D.heldPicture(l));
+    // each picture as the page decodes it on its own, for the layer's pixels
+    const decoded = await Promise.all(pngs.map(async (url) => {
+      const c = document.createElement('canvas');
+      c.width = W;
+      c.height = H;
+      c.getContext('2d').drawImage(await createImageBitmap(await (await fetch(url)).blob(), { colorSpaceConversion: 'none' }), 0, 0);
+      return Array.from(c.getContext('2d').getImageData(0, 0, W, H).data).join();
+    }));
+    const pixels = (l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, W, H).data).join();
+    const saved = async () => JSON.parse(await P.serializeInSlices()).layers.map((l) => l.png);
+    const r = { heldAtOpen: held() };
+    r.flatHeld = flat();
+    r.firstSave = await saved();
+    r.heldAfterSave = held();
+    Hi.pxOp(ink, (ctx) => { ctx.fillStyle = 'rgba(255, 0, 0, 0.5)'; ctx.fillRect(10, 8, 20, 16); });
+    r.heldAfterEdit = held();
+    const edited = pixels(ink);
+    const flatEdited = flat();
+    const secondSave = await saved();
+    r.secondSave = [secondSave[0] === pngs[0], secondSave[1] === pngs[1], secondSave[2] === pngs[2]];
+    r.secondSaveInkChanged = secondSave[1].startsWith('data:image/png;base64,') && secondSave[1] !== pngs[1];
+    Hi.undo();
+    r.undoInk = pixels(ink) === decoded[1];
+    r.undoFlat = flat() === r.flatHeld;
+    Hi.redo();
+    r.redoInk = pixels(ink) === edited;
+    r.redoFlat = flat() === flatEdited;
+    // a canvas asked for (a read, no change) holds the picture's pixels and keeps its PNG
+    r.paperCanvas = pixels(paper) === decoded[0];
+    r.glowCanvas = pixels(glow) === decoded[2];
+    r.flatCanvases = flat() === flatEdited;
+    r.thirdSave = (await saved()).map((png, i) => (i === 1 ? png === secondSave[1] : png === pngs[i]));
+    // the saved file reads back as the layers are now
+    const now = doc.layers.map(pixels);
+    const back = await P.loadDocData(JSON.parse(await P.serializeInSlices()), 'Back');
+    r.readBack = back.layers.map(pixels).every((px, i) => px === now[i]);
+    return r;
+  }, { W, H, pngs });
+  assert.deepEqual(out.heldAtOpen, [true, true, true], 'every layer keeps its read picture');
+  assert.deepEqual(out.firstSave, pngs, 'a save writes the read PNGs again');
+  assert.deepEqual(out.heldAfterSave, [true, true, true], 'a save asks for no canvas');
+  assert.deepEqual(out.heldAfterEdit, [true, false, true], 'only the edited layer gets its canvas');
+  assert.deepEqual(out.secondSave, [true, false, true]);
+  assert.ok(out.secondSaveInkChanged, 'the edited layer is encoded again');
+  for (const k of ['undoInk', 'undoFlat', 'redoInk', 'redoFlat', 'paperCanvas', 'glowCanvas', 'flatCanvases', 'readBack']) assert.ok(out[k], k);
+  assert.deepEqual(out.thirdSave, [true, true, true], 'a canvas made only to be read keeps the PNG it was read from');
+});

@@ -4,6 +4,7 @@
 import { state, canvases } from '../state.js';
 import { newCanvas } from './canvas.js';
 import { emit } from './signals.js';
+import { carryKept } from './layer-png.js';
 
 // Layer canvases are read back by history after every edit.
 export const LAYER_CANVAS_OPTS = { willReadFrequently: true };
@@ -18,10 +19,18 @@ export function copyLayer(layer) {
   return { ...layer };
 }
 
-// Makes a layer record with the next id and a blank canvas of the document's
-// size under that id (or `canvas`, one of that size made for it). The
-// caller inserts the record into doc.layers.
-export function makeLayer(name, props = {}, canvas = null) {
+// Layers read from a file keep their decoded picture (an ImageBitmap) as
+// their pixels until something asks for their canvas: a layer-sized canvas
+// is a large block of fresh memory, slow to take, and most layers of an
+// opened painting are only looked at. Only drawing may read a picture.
+const pictures = new Map();
+
+// Makes a layer record with the next id and blank pixels of the document's
+// size under that id, or `pixels`: a canvas of that size made for it, or a
+// decoded picture of that size, which stays the layer's pixels until its
+// canvas is first asked for (see cv). The caller inserts the record into
+// doc.layers.
+export function makeLayer(name, props = {}, pixels = null) {
   const id = state.nextId;
   state.nextId += 1;
   const layer = {
@@ -36,13 +45,53 @@ export function makeLayer(name, props = {}, canvas = null) {
     ...props,
   };
   const doc = state.doc;
-  canvases.set(layer.id, canvas ?? layerCanvas(doc ? doc.width : 1, doc ? doc.height : 1));
+  if (pixels && !isCanvas(pixels)) pictures.set(id, pixels);
+  else canvases.set(id, pixels ?? layerCanvas(doc ? doc.width : 1, doc ? doc.height : 1));
   return layer;
 }
 
-// The canvas of a layer (null for no layer).
+function isCanvas(c) {
+  return typeof c.getContext === 'function';
+}
+
+// The canvas of a layer id, made from its picture when it still has one;
+// undefined for an id with neither.
+export function canvasById(id) {
+  const c = canvases.get(id);
+  if (c) return c;
+  const picture = pictures.get(id);
+  if (!picture) return undefined;
+  const own = layerCanvas(picture.width, picture.height);
+  own.getContext('2d').drawImage(picture, 0, 0);
+  carryKept(picture, own);
+  // Not closed: a save that started earlier may still be drawing it; the
+  // memory goes with the last reference.
+  pictures.delete(id);
+  canvases.set(id, own);
+  return own;
+}
+
+// The canvas of a layer (null for no layer); every writer and every reader
+// of its pixels other than a draw takes this.
 export function cv(layer) {
-  return layer ? canvases.get(layer.id) ?? null : null;
+  return layer ? canvasById(layer.id) ?? null : null;
+}
+
+// What a draw of a layer's pixels takes: its canvas, or the picture it was
+// read with while nothing asked for its canvas (null for no layer).
+export function layerPicture(layer) {
+  return layer ? canvases.get(layer.id) ?? pictures.get(layer.id) ?? null : null;
+}
+
+// The picture a layer was read with while it has no canvas yet, else null.
+export function heldPicture(layer) {
+  return (layer && pictures.get(layer.id)) ?? null;
+}
+
+// Forgets every layer's pixels (the document is dropped or replaced).
+export function dropLayerPixels() {
+  canvases.clear();
+  pictures.clear();
 }
 
 // The active layer, or null without a document or layers.
@@ -54,7 +103,7 @@ export function active() {
 // Starts a fresh document: empties the canvas map, sets the id counter back
 // to 1 and makes the Document record with no layers.
 export function resetDocument(name, width, height, savedName = null) {
-  canvases.clear();
+  dropLayerPixels();
   state.nextId = 1;
   state.doc = { name, width, height, layers: [], active: 0, savedName };
   return state.doc;

@@ -6,7 +6,7 @@ import { state, canvases, hist, prefs } from '../state.js';
 import { emit } from './signals.js';
 import { copyCanvas } from './canvas.js';
 import { toast } from './toast.js';
-import { cv, copyLayer, layerCanvas, markDirty, afterChange, LAYER_CANVAS_OPTS } from './document.js';
+import { cv, canvasById, copyLayer, layerCanvas, markDirty, afterChange, LAYER_CANVAS_OPTS } from './document.js';
 import { diffTiles, clipRect, tilesBounds, extractBlock, TILE } from './tiles.js';
 import { pushEntry, stepBack, stepForward, clearStacks, entryBytes } from './hist-stack.js';
 import { requestRender, sizeWorkCanvases } from './render.js';
@@ -27,7 +27,7 @@ function pixelsOf(src) {
 
 // The canvas of a layer id, made and registered when there is none.
 function canvasOfId(id, width, height) {
-  let c = canvases.get(id);
+  let c = canvasById(id);
   if (!c) {
     c = layerCanvas(width, height);
     canvases.set(id, c);
@@ -78,8 +78,9 @@ export function snapshot(deep) {
     const only = Array.isArray(deep) ? new Set(deep) : null;
     pixels = new Map();
     for (const layer of doc.layers) {
+      if (only && !only.has(layer.id)) continue; // its canvas is not asked for
       const c = cv(layer);
-      if (c && (!only || only.has(layer.id))) pixels.set(layer.id, copyCanvas(c));
+      if (c) pixels.set(layer.id, copyCanvas(c));
     }
   }
   return {
@@ -296,7 +297,7 @@ export function docOp(deep, fn) {
   if (deep) {
     // the live canvases: compactDocEntry copies only what it keeps whole
     const had = new Set(before.layers.map((l) => l.id));
-    const kept = (l) => cv(l) && (deep === true || before.pixels.has(l.id) || !had.has(l.id));
+    const kept = (l) => (deep === true || before.pixels.has(l.id) || !had.has(l.id)) && cv(l);
     after.pixels = new Map(state.doc.layers.filter(kept).map((l) => [l.id, cv(l)]));
     after.live = true;
   }

@@ -1,4 +1,4 @@
-// Each layer canvas's encoded PNG (as a data URL), kept with the version of
+// Each layer canvas's (or picture's) encoded PNG (as a data URL), kept with the version of
 // the canvas it was encoded from. Every recorded change of a layer's pixels
 // (a history push, undo, redo, a press put back) bumps the version, so a
 // save encodes again only the layers changed since the last save.
@@ -18,7 +18,7 @@ export function canvasVersion(c) {
 }
 
 // What was kept under `key` ("png": the data URL, "small": the shrunk
-// copy for the thumbnail) for a canvas while it is still of the canvas's
+// copy for the thumbnail, "file": a read picture's PNG bytes as a Blob) for a canvas while it is still of the canvas's
 // version, else null.
 export function keptFor(c, key) {
   const e = kept.get(c);
@@ -31,4 +31,11 @@ export function keepFor(c, key, version, value) {
   let e = kept.get(c);
   if (!e || e.version !== version) kept.set(c, (e = { version }));
   e[key] = value;
+}
+
+// Hands what is kept for one holder of a layer's pixels to another holding
+// the same pixels (a layer's picture to the canvas made from it).
+export function carryKept(from, to) {
+  const e = kept.get(from);
+  if (e && e.version === canvasVersion(from)) kept.set(to, { ...e, version: canvasVersion(to) });
 }

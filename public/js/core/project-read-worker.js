@@ -5,7 +5,8 @@
 // sends {source, nonce, prefix} (source: a URL or a Blob); the worker
 // answers, in this order:
 //   {progress: fraction of the bytes read}, many times;
-//   {picture: n, bitmap} or, where the engine could not decode it here,
+//   {picture: n, bitmap, png} (png: the picture's bytes as a Blob when it
+//   is a PNG, else null) or, where the engine could not decode it here,
 //   {picture: n, bytes, type}, one for each picture;
 //   {data} the parsed structure, its pictures as markers, after every picture;
 // or {fail: message, status} at the first fault, or {unsupported: true}
@@ -54,8 +55,11 @@ async function read({ source, nonce, prefix }) {
     while (places > 0 && queue.length) {
       places--;
       const { n, type, bytes } = queue.shift();
-      createImageBitmap(new Blob([bytes], { type }), { colorSpaceConversion: 'none' }).then(
-        (bitmap) => self.postMessage({ picture: n, bitmap }, [bitmap]),
+      const blob = new Blob([bytes], { type });
+      // a PNG's bytes are what a save of the unchanged layer writes again
+      const png = type === 'image/png' ? blob : null;
+      createImageBitmap(blob, { colorSpaceConversion: 'none' }).then(
+        (bitmap) => self.postMessage({ picture: n, bitmap, png }, [bitmap]),
         () => { self.postMessage({ picture: n, bytes, type }, [bytes.buffer]); drawn(); },
       );
     }

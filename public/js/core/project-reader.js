@@ -1,8 +1,10 @@
 // The page's side of project-read-worker.js: a project file is fetched,
 // split and its layer pictures decoded in a worker, so the page never holds
-// the file's text; each picture is drawn into a layer-sized canvas as it
-// arrives, while the worker goes on with the next ones.
+// the file's text; each decoded picture is kept as it arrives (with its
+// PNG's bytes, which a save of the unchanged layer writes again), while the
+// worker goes on with the next ones.
 import { layerCanvas } from './document.js';
+import { keepFor } from './layer-png.js';
 import { decodeImage } from './canvas.js';
 import { DIM_MAX } from './workflow-rules.js';
 import { markedPicture } from './project-scan.js';
@@ -22,8 +24,9 @@ function pictureCanvas(img) {
 // Reads a project file in a worker: `source` is a URL or a Blob; `prefix`
 // comes before a JSON fault's message. Resolves to {data, picture(value)}:
 // the parsed file, and for a layer's "png" value the promise of its
-// picture drawn into a canvas (null when the worker did not take that value
-// out, which the caller then decodes itself). Resolves to null where no
+// picture, a decoded ImageBitmap or a canvas (null when the worker did not
+// take that value out, which the caller then decodes itself); each picture
+// is handed out once. Resolves to null where no
 // worker can do it (the caller reads the file on the page); rejects with
 // the fault's message. `progress(fraction)` follows the work.
 export function readProjectFile(source, { prefix = '', progress = null } = {}) {
@@ -62,8 +65,14 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
         return say();
       }
       if (m.picture !== undefined) {
-        const made = m.bitmap ? Promise.resolve(m.bitmap) : decodeImage(new Blob([m.bytes], { type: m.type }), LAYER_UNREADABLE);
-        const drawing = made.then(pictureCanvas).finally(() => {
+        let made;
+        if (m.bitmap) {
+          if (m.png) keepFor(m.bitmap, 'file', 0, m.png);
+          made = Promise.resolve(m.bitmap);
+        } else {
+          made = decodeImage(new Blob([m.bytes], { type: m.type }), LAYER_UNREADABLE).then(pictureCanvas);
+        }
+        const drawing = made.finally(() => {
           drawn++;
           say();
           if (m.bitmap) worker.postMessage({ drawn: m.picture }); // its place in the worker is free
@@ -77,9 +86,12 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
         data: m.data,
         picture: (value) => {
           const n = markedPicture(value, nonce);
-          return n >= 0 ? pictures.get(n) ?? Promise.reject(new Error('the layer picture is missing')) : null;
+          if (n < 0) return null;
+          const p = pictures.get(n);
+          pictures.delete(n);
+          return p ?? Promise.reject(new Error('the layer picture is missing'));
         },
-        // pictures no layer took, dropped with their memory
+        // pictures not handed out, dropped with their memory
         discard: () => pictures.forEach((p) => p.then((c) => c.close?.(), () => {})),
       });
       return undefined;

@@ -3,7 +3,7 @@
 import { state, anim } from '../state.js';
 import { emit } from './signals.js';
 import { newCanvas, decodeImage } from './canvas.js';
-import { makeLayer, cv, resetDocument, setSaveState } from './document.js';
+import { makeLayer, cv, heldPicture, resetDocument, setSaveState } from './document.js';
 import { flatten, compositePictures } from './render.js';
 import { encodePNG, canEncodePNG, timeSlicer } from './png-encode.js';
 import { keptFor, keepFor, canvasVersion } from './layer-png.js';
@@ -89,11 +89,14 @@ export function asyncCanvasEncoder() {
     && typeof HTMLCanvasElement.prototype.toBlob === 'function';
 }
 
-// A layer canvas's PNG as a Blob of its data URL text, made in the picture
+// A layer canvas's PNG as a Blob of its data URL text (a picture read from
+// a file: the PNG it was read from), made in the picture
 // worker (by the engine's encoder where it encodes asynchronously, else by
 // the script encoder there); where no worker can do it, on the page: by the
 // engine's asynchronous encoder, else by the sliced encoder.
 async function encodeLayer(c, pause) {
+  const file = keptFor(c, 'file');
+  if (file) return textBlob(await bytesURL(file), pause);
   const canvasEncoder = asyncCanvasEncoder();
   const done = await encodeInWorker(c, pause, { script: !canvasEncoder }).catch(() => null);
   if (done) return done;
@@ -142,7 +145,12 @@ export async function serializeBlob(pause = timeSlicer(), progress = null) {
   const doc = state.doc;
   const { width, height } = doc;
   const layers = doc.layers.map((l) => ({ ...l }));
-  const canvases = doc.layers.map((l) => cv(l));
+  // a layer still holding the picture it was read with is saved from the
+  // PNG it was read from; any other from its canvas
+  const canvases = doc.layers.map((l) => {
+    const p = heldPicture(l);
+    return p && (keptFor(p, 'png') || keptFor(p, 'file')) ? p : cv(l);
+  });
   const size = thumbSize(width, height);
   const small = new Map();
   for (let i = 0; i < layers.length; i++) {
@@ -226,13 +234,14 @@ async function buildDocument(data, name, savedName, ready, progress) {
   members.forEach((m, i) => {
     const props = layerProps(m, i);
     const img = images[i];
-    // a canvas of the document's size made for this file becomes the layer's own
-    const own = img instanceof HTMLCanvasElement && img.width === width && img.height === height && !adopted.has(img);
+    // a canvas or a decoded bitmap of the document's size made for this
+    // file becomes the layer's own pixels
+    const own = (img instanceof HTMLCanvasElement || isBitmap(img)) && img.width === width && img.height === height && !adopted.has(img);
     const layer = makeLayer(props.name, props, own ? img : null);
     if (own) adopted.add(img);
     else if (img) {
       cv(layer).getContext('2d').drawImage(img, 0, 0);
-      img.close?.(); // a bitmap's memory goes at once
+      if (!adopted.has(img)) img.close?.(); // a bitmap's memory goes at once
     }
     doc.layers.push(layer);
   });
@@ -248,6 +257,10 @@ async function buildDocument(data, name, savedName, ready, progress) {
   setSaveState(savedName === null ? '• not saved yet' : '');
   if (savedName !== null) emit('project-opened', savedName);
   return doc;
+}
+
+function isBitmap(img) {
+  return typeof ImageBitmap !== 'undefined' && img instanceof ImageBitmap;
 }
 
 // Makes a new document: a "Background" layer filled with the background

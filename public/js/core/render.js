@@ -4,7 +4,7 @@
 import { state, prefs, anim, work, hist } from '../state.js';
 import { emit } from './signals.js';
 import { newCanvas, CANVAS_OPTS } from './canvas.js';
-import { cv } from './document.js';
+import { cv, layerPicture } from './document.js';
 import { unionRect } from './tiles.js';
 import { compositePlan, compositeOpFor } from './composite-plan.js';
 import { belowSteps, BelowCache } from './below-cache.js';
@@ -95,12 +95,12 @@ function takePreviewDirty(lp) {
   return box;
 }
 
-// The canvas to composite for a layer: its own canvas, or scratchA holding
+// The pixels to composite for a layer: its own (see layerPicture), or scratchA holding
 // the layer with the live preview drawn over it. In a frame that redraws
 // only `region`, scratchA is brought up to date inside it alone.
 export function layerSource(layer, region = null) {
   const lp = state.livePreview;
-  if (!lp || lp.id !== layer.id) return cv(layer);
+  if (!lp || lp.id !== layer.id) return layerPicture(layer);
   const { scratchA } = ensureWork();
   const doc = state.doc;
   fitCanvas(scratchA, doc.width, doc.height);
@@ -164,7 +164,7 @@ export function compositeTo(ctx, { display = false } = {}) {
 // Draws composite steps onto a context, bottom first. `src` gives the
 // picture of a layer and `base` that of a clipping base, both the size of
 // the context; `scratch` is a canvas of that size for clipping groups.
-function drawSteps(ctx, steps, layers, doc, src = layerSource, base = cv, scratch = null, region = null) {
+function drawSteps(ctx, steps, layers, doc, src = layerSource, base = layerPicture, scratch = null, region = null) {
   const w = doc.width;
   const h = doc.height;
   const r = region || { x: 0, y: 0, w, h };
@@ -357,7 +357,7 @@ function renderFrame() {
     f.globalAlpha = 1;
     f.globalCompositeOperation = 'source-over';
     f.clearRect(box.x, box.y, box.w, box.h);
-    drawSteps(f, plan, doc.layers, doc, layerSource, cv, null, box);
+    drawSteps(f, plan, doc.layers, doc, layerSource, layerPicture, null, box);
     const ctx = view.getContext('2d');
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';

@@ -3,7 +3,7 @@
 // Exports folder, each layer as a PNG, and printing.
 import { state } from '../state.js';
 import { newCanvas } from '../core/canvas.js';
-import { cv } from '../core/document.js';
+import { cv, layerPicture } from '../core/document.js';
 import { flatten } from '../core/render.js';
 import { postJSON } from '../core/api.js';
 import { toast } from '../core/toast.js';
@@ -64,7 +64,7 @@ function drawLayer(ctx, layer, width, height, withBlend) {
   ctx.globalAlpha = layer.opacity ?? 1;
   ctx.globalCompositeOperation = 'source-over';
   if (withBlend && layer.blend) ctx.globalCompositeOperation = layer.blend;
-  ctx.drawImage(cv(layer), 0, 0, width, height);
+  ctx.drawImage(layerPicture(layer), 0, 0, width, height);
   ctx.globalAlpha = 1;
   ctx.globalCompositeOperation = 'source-over';
 }

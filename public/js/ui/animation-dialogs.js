@@ -1,7 +1,7 @@
 // The Animation settings form and the looping preview player.
 import { state, anim, exportUi } from '../state.js';
 import { newCanvas } from '../core/canvas.js';
-import { cv } from '../core/document.js';
+import { layerPicture } from '../core/document.js';
 import { requestRender } from '../core/render.js';
 import { toast } from '../core/toast.js';
 import { animPlan } from '../features/export-rules.js';
@@ -64,7 +64,7 @@ export function playAnimation() {
   let i = 0;
   const draw = (ctx, layer) => {
     ctx.globalAlpha = layer.opacity ?? 1;
-    ctx.drawImage(cv(layer), 0, 0, canvas.width, canvas.height);
+    ctx.drawImage(layerPicture(layer), 0, 0, canvas.width, canvas.height);
     ctx.globalAlpha = 1;
   };
   const tick = () => {

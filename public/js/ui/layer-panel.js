@@ -3,7 +3,7 @@
 // properties dialog and the foot buttons. The commands are features/layer-ops.js.
 import { state, prefs, ui } from '../state.js';
 import { on } from '../core/signals.js';
-import { cv } from '../core/document.js';
+import { layerPicture } from '../core/document.js';
 import { snapshot, pushHist } from '../core/history.js';
 import { requestRender } from '../core/render.js';
 import { escapeHTML } from '../core/colour.js';
@@ -94,7 +94,7 @@ export function drawThumbs() {
     const t = row.querySelector('.layer-thumb');
     const ctx = t.getContext('2d');
     ctx.clearRect(0, 0, THUMB_W, THUMB_H);
-    const c = cv(layer);
+    const c = layerPicture(layer);
     if (c) ctx.drawImage(c, (THUMB_W - w) / 2, (THUMB_H - h) / 2, w, h);
   }
 }

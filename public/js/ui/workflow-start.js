@@ -1,8 +1,8 @@
 // Start-up steps of the project workflow, each called from boot() in its
 // place: the dialogs, autosave and unload guard; the hidden back-to-gallery
 // button; the gallery header; the name field.
-import { state, canvases } from '../state.js';
-import { markDirty, saveState } from '../core/document.js';
+import { state } from '../state.js';
+import { markDirty, saveState, dropLayerPixels } from '../core/document.js';
 import { afterNextPaint } from '../core/after-paint.js';
 import { on } from '../core/signals.js';
 import { initNewDialog, openNewDialog } from './new-canvas.js';
@@ -59,7 +59,7 @@ export async function backToGallery() {
   if (!(await confirmLeave())) return false;
   state.doc = null;
   state.dirty = false;
-  canvases.clear();
+  dropLayerPixels();
   await loadGallery();
   return true;
 }
