@@ -1,7 +1,7 @@
 // Reads one project file away from the page's thread: fetches it (or reads a
 // picked file), splits it as it arrives into its structure and its layer
 // pictures (core/project-scan.js), and decodes each picture once its bytes
-// are in, at most DECODING of them ahead of the page's drawing. The page
+// are in, at most DECODING of them ahead of the page taking them. The page
 // sends {source, nonce, prefix} (source: a URL or a Blob); the worker
 // answers, in this order:
 //   {progress: fraction of the bytes read}, many times;
@@ -42,9 +42,9 @@ async function read({ source, nonce, prefix }) {
     body = source.stream();
     total = source.size;
   }
-  // Decoding waits for a free place: each decoded layer is a large block of
-  // fresh memory until the page has drawn it, and memory the page gave back
-  // is much quicker to take again than memory never used.
+  // Decoding waits for a free place: a decode is mostly the taking of a
+  // layer-sized block of fresh memory, and more of them at once than the
+  // cores only crowd out the page's thread.
   const queue = [];
   let places = DECODING;
   let left = 0; // pictures found and not yet drawn
@@ -104,9 +104,9 @@ async function read({ source, nonce, prefix }) {
   self.postMessage({ data });
 }
 
-// Bitmaps sent and not yet drawn by the page, at most.
+// Pictures being decoded, or sent and not yet taken by the page, at most.
 const DECODING = 2;
-// Called when the page says it has drawn a picture it was sent.
+// Called when the page says it has taken a picture it was sent.
 let pictureDrawn = () => {};
 
 self.onmessage = (e) => {

@@ -75,7 +75,7 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
         const drawing = made.finally(() => {
           drawn++;
           say();
-          if (m.bitmap) worker.postMessage({ drawn: m.picture }); // its place in the worker is free
+          if (m.bitmap) worker.postMessage({ drawn: m.picture }); // taken: its place in the worker is free
         });
         drawing.catch(() => {}); // a fault is told by the layer that takes it
         pictures.set(m.picture, drawing);
