@@ -44,6 +44,36 @@ std::error_code read_file(const fs::path& path, std::string& out, std::size_t li
 // Creates `path` as a new file with `mode` (never over an existing file or
 // through a symbolic link), writes `data` and flushes it to the disk.
 std::error_code write_new_file_synced(const fs::path& path, std::string_view data, unsigned mode = 0644);
+// A new file written from its start to its end in pieces, then flushed to
+// the disk. Closed unsynced when destroyed.
+class NewFile {
+ public:
+  NewFile() = default;
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Creates `path` with `mode`, never over an existing file or through a
+  // symbolic link.
+  std::error_code create(const fs::path& path, unsigned mode = 0644);
+  // Appends all of `data`.
+  std::error_code write(std::string_view data);
+  // Asks the system to start putting what was written so far on the disk
+  // and returns without waiting, so that the sync at the end finds little
+  // left to do. Where the system has no such request it does nothing.
+  void start_writeback();
+  // Waits until everything written is on the disk. May run on another
+  // thread than the writes once they are done.
+  std::error_code sync();
+  // Closes the file, reporting a late write failure.
+  std::error_code close();
+
+ private:
+  std::intptr_t handle_ = -1;
+  std::uint64_t written_ = 0;
+  std::uint64_t writeback_from_ = 0;  // where the next start_writeback() begins
+};
+
 // Flushes a folder's entries (a rename inside it) to the disk.
 std::error_code sync_folder(const fs::path& folder);
 // Makes `path` a folder only this account can enter (mode 0700), creating

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 
 #include <httplib.h>
 
@@ -90,23 +92,53 @@ void apply_response(Response r, httplib::Response& res) {
                            });
 }
 
-// Reads the request body into one string of the announced length. A request
-// with neither a length nor chunks has no body (HTTP/1.1) and is not waited
-// for. False when the library refused or lost the body; it has then set the
-// status (413 past the limit, 400 for a broken request).
+// A request with neither a length nor chunks has no body (HTTP/1.1) and is
+// not waited for.
+bool has_body(const httplib::Request& req) {
+  return req.has_header("Transfer-Encoding") || req.has_header("Content-Length");
+}
+
+// The body's length when the client announced it (and sends no chunks).
+std::optional<std::size_t> announced_length(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding") || !req.has_header("Content-Length")) return std::nullopt;
+  return static_cast<std::size_t>(std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10));
+}
+
+// Reads the request body into one string of the announced length. False
+// when the library refused or lost the body; it has then set the status
+// (413 past the limit, 400 for a broken request).
 bool read_body(const httplib::Request& req, const httplib::ContentReader& read, std::string& body) {
-  const bool chunked = req.has_header("Transfer-Encoding");
-  if (!chunked && !req.has_header("Content-Length")) return true;
-  if (!chunked) {
-    // The library refuses a length past the limit before reading; the spare
-    // bytes let the JSON check read the body in place.
-    const std::size_t announced = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-    if (announced <= kMaxBodyBytes) platform::reserve_large(body, announced + util::kJsonSpareBytes);
+  if (!has_body(req)) return true;
+  // The library refuses a length past the limit before reading; the spare
+  // bytes let the JSON check read the body in place.
+  if (const auto announced = announced_length(req); announced && *announced <= kMaxBodyBytes) {
+    platform::reserve_large(body, *announced + util::kJsonSpareBytes);
   }
   return read([&body](const char* data, std::size_t size) {
     body.append(data, size);
     return true;
   });
+}
+
+// Hands the body's pieces to `take` as they arrive. The whole body is always
+// read, so that none of it is taken for the next request on the connection:
+// after `take` throws, the rest is dropped and the exception passed on once
+// the body is through. False as for read_body().
+bool read_body_in_pieces(const httplib::Request& req, const httplib::ContentReader& read,
+                         const Request::BodyPieces& take) {
+  if (!has_body(req)) return true;
+  std::exception_ptr failure;
+  const bool ok = read([&](const char* data, std::size_t size) {
+    if (failure) return true;
+    try {
+      take(std::string_view(data, size));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    return true;
+  });
+  if (failure) std::rethrow_exception(failure);
+  return ok;
 }
 
 // Every Cookie header of a request joined into one list.
@@ -161,21 +193,38 @@ HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  const auto route = [this](const httplib::Request& req, std::string body, httplib::Response& res) {
+  const auto request_of = [](const httplib::Request& req) {
     Request request;
     request.method = req.method;
     decode_target(req.target, request.path, request.query);
-    request.body = std::move(body);
     request.if_none_match = req.get_header_value("If-None-Match");
-    apply_response(impl_->router.dispatch(*impl_->shared, request), res);
+    return request;
   };
-  const auto handle = [route](const httplib::Request& req, httplib::Response& res) { route(req, {}, res); };
+  const auto handle = [this, request_of](const httplib::Request& req, httplib::Response& res) {
+    apply_response(impl_->router.dispatch(*impl_->shared, request_of(req)), res);
+  };
   // Methods that may carry a body read it here rather than in the library,
-  // which would grow it step by step and then have it copied.
-  const auto handle_with_body = [route](const httplib::Request& req, httplib::Response& res,
-                                        const httplib::ContentReader& read) {
-    std::string body;
-    if (read_body(req, read, body)) route(req, std::move(body), res);
+  // which would grow it step by step and then have it copied. A route that
+  // takes its body as it arrives gets a reader instead.
+  const auto handle_with_body = [this, request_of](const httplib::Request& req, httplib::Response& res,
+                                                   const httplib::ContentReader& read) {
+    Request request = request_of(req);
+    if (!impl_->router.streams_body(request.method, request.path)) {
+      if (read_body(req, read, request.body)) apply_response(impl_->router.dispatch(*impl_->shared, request), res);
+      return;
+    }
+    bool read_once = false, refused = false;
+    request.body_length = announced_length(req);
+    request.read_body = [&](const Request::BodyPieces& take) {
+      read_once = true;
+      refused = !read_body_in_pieces(req, read, take);
+      return !refused;
+    };
+    Response response = impl_->router.dispatch(*impl_->shared, request);
+    // A route that answered without its body still has it read.
+    if (!read_once) request.read_body([](std::string_view) {});
+    // The library answers a refused body itself.
+    if (!refused) apply_response(std::move(response), res);
   };
   svr.Get(".*", handle);
   svr.Options(".*", handle);

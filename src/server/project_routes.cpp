@@ -1,6 +1,7 @@
 // Routes that keep the artist's work on disk: projects, backups, trash,
 // exports, the projects-folder setting and the folder windows.
 #include <chrono>
+#include <future>
 
 #include "app/settings.h"
 #include "platform/platform.h"
@@ -60,17 +61,60 @@ std::error_code write_backup(const fs::path& folder, const std::string& clean, c
   return {};
 }
 
+// How much of a body arriving is gathered before it goes to the disk: few
+// writes, yet the disk starts long before the body is all there.
+constexpr std::size_t kWriteSlice = std::size_t{4} << 20;
+
+// Receives a body into `kept` and, as it arrives, into a replacement of
+// `path`. The replacement is opened with the first piece, so a body refused
+// before any arrives touches no disk. The first error of the file is kept in
+// `ec` and the rest of the body still read. False when the body was refused
+// or cut short.
+bool receive_into_file(const Request& req, const fs::path& path, FileReplacement& file, std::string& kept,
+                       std::error_code& ec) {
+  bool opened = false;
+  std::size_t written = 0;
+  const auto write_kept = [&] {
+    if (!ec) ec = file.write(std::string_view(kept).substr(written));
+    written = kept.size();
+  };
+  const bool ok = req.read_body([&](std::string_view piece) {
+    if (!opened) {
+      opened = true;
+      // The spare bytes let the check read the body in place.
+      if (req.body_length) platform::reserve_large(kept, *req.body_length + util::kJsonSpareBytes);
+      std::error_code folder_ec;
+      fs::create_directories(path.parent_path(), folder_ec);
+      ec = folder_ec ? folder_ec : file.open();
+    }
+    kept.append(piece);
+    if (kept.size() - written >= kWriteSlice) write_kept();
+  });
+  if (ok && opened) write_kept();
+  return ok;
+}
+
 Response save(Shared& shared, const Request& req) {
-  // The project is stored as the page sent it; it is only checked.
-  if (const std::string error = util::json_error(req.body); !error.empty()) {
-    return error_response("not valid project data: " + error);
-  }
+  // The project is stored as the page sent it; it is only checked. It goes
+  // to the disk as it arrives, and the disk finishes while it is checked.
   const fs::path folder = shared.projects_folder();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return os_error(ec);
   const fs::path path = project_path(folder, req.param("name"));
-  if ((ec = write_file_atomically(path, req.body))) return os_error(ec);
+  FileReplacement file(path);
+  std::string body;
+  std::error_code ec;
+  if (!receive_into_file(req, path, file, body, ec)) return {};  // the HTTP layer answers
+  std::future<std::error_code> synced;
+  if (!ec && !body.empty()) {
+    try {
+      synced = std::async(std::launch::async, [&file] { return file.sync(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: commit() syncs after the check.
+    }
+  }
+  const std::string error = util::json_error(body);
+  if (synced.valid()) ec = synced.get();
+  if (!error.empty()) return error_response("not valid project data: " + error);
+  if (ec || (ec = file.commit())) return os_error(ec);
   if (req.has_param("backup")) {
     if ((ec = write_backup(folder, util::clean_name(req.param("name")), path))) return os_error(ec);
   }
@@ -194,7 +238,7 @@ Response open_folder(Shared& shared, const Request& req) {
 void add_project_routes(Router& router) {
   router.add("GET", "/api/projects", list);
   router.add("GET", "/api/project", load);
-  router.add("POST", "/api/project", save);
+  router.add_streaming("POST", "/api/project", save);
   router.add("DELETE", "/api/project", trash);
   router.add("POST", "/api/project/rename", rename);
   router.add("GET", "/api/settings", read_settings);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,15 @@ struct Request {
   std::map<std::string, std::string> query;    // form-decoded; a later name wins
   std::string body;
   std::string if_none_match;                   // the header, for page files
+
+  // For a route that takes its body as it arrives instead of in `body`:
+  // the length the client announced, when it did, and the reader that hands
+  // the body's pieces to `take` in order. The reader answers false when the
+  // body was refused (over the limit) or cut short; the HTTP layer then
+  // answers for the route.
+  using BodyPieces = std::function<void(std::string_view piece)>;
+  std::optional<std::size_t> body_length;
+  std::function<bool(const BodyPieces& take)> read_body;
 
   // The query value of `name`, or the empty text.
   std::string param(const std::string& name) const;

@@ -17,15 +17,22 @@ struct Route {
   std::string method;   // "*" matches every method
   std::string path;
   Handler handler;
+  bool streams_body = false;  // reads its body through Request::read_body
 };
 
 class Router {
  public:
   void add(std::string method, std::string path, Handler handler);
+  // A route that takes its body as it arrives (Request::read_body).
+  void add_streaming(std::string method, std::string path, Handler handler);
+  // True when the route for `method` and `path` takes its body as it arrives.
+  bool streams_body(const std::string& method, const std::string& path) const;
   // Runs the matching handler; an escaped exception becomes a 500 answer.
   Response dispatch(Shared& shared, const Request& request) const;
 
  private:
+  const Route* find(const std::string& method, const std::string& path) const;
+
   std::vector<Route> routes_;
 };
 

@@ -60,20 +60,19 @@ void release_in_background(std::shared_ptr<void> held) {
   }
 }
 
-// Fills a new temporary file beside `target` with `fill`, renames it over
-// `target` and syncs the folder. The temporary file is private to this write
-// and never reached through a link someone planted: its name cannot be
-// guessed and `fill` must create it exclusively without following symbolic
-// links.
-std::error_code replace_atomically(const fs::path& target,
-                                   const std::function<std::error_code(const fs::path& temp)>& fill) {
+// Creates a new temporary file beside `target` with `create`, trying
+// another name in the rare case one is taken. The temporary file is private
+// to this write and never reached through a link someone planted: its name
+// cannot be guessed and `create` must make it exclusively without following
+// symbolic links. On failure nothing of this write is left behind.
+std::error_code create_temporary(const fs::path& target, fs::path& temp,
+                                 const std::function<std::error_code(const fs::path& temp)>& create) {
   std::error_code ec;
-  fs::path temp;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::string random = util::random_hex(kTemporaryRandomDigits / 2, ec);
     if (ec) return ec;
     temp = target.parent_path() / util::path_from_text(temporary_file_name(util::path_text(target.filename()), random));
-    ec = fill(temp);
+    ec = create(temp);
     if (ec != std::errc::file_exists) break;
   }
   if (ec) {
@@ -81,11 +80,17 @@ std::error_code replace_atomically(const fs::path& target,
     // link) is left alone.
     std::error_code ignored;
     if (ec != std::errc::file_exists && ec != std::errc::too_many_symbolic_link_levels) fs::remove(temp, ignored);
-    return ec;
+    temp.clear();
   }
+  return ec;
+}
+
+// Renames the finished temporary file over `target` and syncs the folder.
+std::error_code install(const fs::path& temp, const fs::path& target) {
   // The file replaced is let go only after the answer's path, on a thread
   // of its own: the system frees its blocks when the last hold goes.
   std::shared_ptr<void> replaced = platform::hold_file(target);
+  std::error_code ec;
   fs::rename(temp, target, ec);
   // Also after a rename: onto another name of the same file it does nothing.
   std::error_code ignored;
@@ -97,13 +102,55 @@ std::error_code replace_atomically(const fs::path& target,
 
 }  // namespace
 
+FileReplacement::FileReplacement(fs::path target) : target_(std::move(target)) {}
+
+FileReplacement::~FileReplacement() {
+  if (temp_.empty() || committed_) return;
+  file_.close();
+  std::error_code ignored;
+  fs::remove(temp_, ignored);
+}
+
+std::error_code FileReplacement::open() {
+  return create_temporary(target_, temp_, [this](const fs::path& temp) { return file_.create(temp); });
+}
+
+std::error_code FileReplacement::write(std::string_view data) {
+  if (auto ec = file_.write(data)) return ec;
+  file_.start_writeback();
+  return {};
+}
+
+std::error_code FileReplacement::sync() {
+  const std::error_code ec = file_.sync();
+  synced_ = !ec;
+  return ec;
+}
+
+std::error_code FileReplacement::commit() {
+  if (!synced_) {
+    if (auto ec = sync()) return ec;
+  }
+  if (auto ec = file_.close()) return ec;
+  // From here the temporary file is either renamed or removed by install().
+  committed_ = true;
+  return install(temp_, target_);
+}
+
 std::error_code write_file_atomically(const fs::path& target, std::string_view data) {
-  return replace_atomically(target, [data](const fs::path& temp) { return platform::write_new_file_synced(temp, data); });
+  FileReplacement replacement(target);
+  if (auto ec = replacement.open()) return ec;
+  if (auto ec = replacement.write(data)) return ec;
+  return replacement.commit();
 }
 
 std::error_code copy_file_atomically(const fs::path& source, const fs::path& target) {
-  return replace_atomically(target,
-                            [&source](const fs::path& temp) { return platform::link_or_copy_file(source, temp); });
+  fs::path temp;
+  if (auto ec = create_temporary(target, temp,
+                                 [&source](const fs::path& temp) { return platform::link_or_copy_file(source, temp); })) {
+    return ec;
+  }
+  return install(temp, target);
 }
 
 void remove_stale_temporaries(const fs::path& folder, fs::file_time_type older_than) {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.h"
+
 namespace ombrel::server {
 
 namespace fs = std::filesystem;
@@ -30,6 +32,36 @@ bool is_temporary_file_name(std::string_view name);
 // it, renames it over `target` and syncs the folder: a crash leaves either
 // the old or the new file, and two writers never share a temporary file.
 std::error_code write_file_atomically(const fs::path& target, std::string_view data);
+
+// The same write fed in pieces, for data that arrives over time: the disk
+// works while the rest comes. Until commit() the target is untouched, and a
+// replacement never committed (a failure, data cut short or refused) takes
+// its temporary file with it.
+class FileReplacement {
+ public:
+  explicit FileReplacement(fs::path target);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Creates the temporary file.
+  std::error_code open();
+  // Appends `data`, and has the system start putting it on the disk.
+  std::error_code write(std::string_view data);
+  // Waits until everything written is on the disk; may run on another
+  // thread (while the caller checks the data) once the writes are done.
+  std::error_code sync();
+  // Syncs unless sync() succeeded, renames over the target and syncs the
+  // folder.
+  std::error_code commit();
+
+ private:
+  fs::path target_;
+  fs::path temp_;  // empty until open() made it
+  platform::NewFile file_;
+  bool synced_ = false;
+  bool committed_ = false;
+};
 // The same for a copy of the file `source`, made without reading it into the
 // program: `target` may become a second name of the same file, so `source`
 // must be a file that is only ever replaced whole, never written in place.

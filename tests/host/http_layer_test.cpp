@@ -216,12 +216,15 @@ TEST(HttpLayer, ReadsRequestsArrivingInPiecesOfAnySize) {
   TestServer s;
   const std::string small = json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"pad", std::string(5000, 'q')}}.dump();
   const std::string large = json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"pad", std::string(3 << 20, 'r')}}.dump();
+  // Many megabytes go to the disk in several writes while they arrive.
+  const std::string huge = json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"pad", std::string((9 << 20) + 3, 'h')}}.dump();
   struct Case {
     const std::string& body;
     std::size_t piece;
   };
   const std::vector<Case> cases = {
-      {small, 1}, {small, 7}, {large, 4095}, {large, 65537}, {large, 1 << 20}, {large, SIZE_MAX},
+      {small, 1},        {small, 7},   {large, 4095},  {large, 65537},        {large, 1 << 20},
+      {large, SIZE_MAX}, {huge, 4095}, {huge, 99991}, {huge, (4 << 20) + 1}, {huge, SIZE_MAX},
   };
   for (const auto& k : cases) {
     const std::string name = "p" + std::to_string(k.piece);
@@ -284,4 +287,55 @@ TEST(HttpLayer, ABodyCutShortSavesNothing) {
   auto r = s.client().Get("/api/projects");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
+}
+
+// A save that fails part way, however far its body went to the disk, keeps
+// the project saved before and leaves no temporary file: a body cut short,
+// one that turns out not to be JSON at its very end or in its middle, and
+// one over the size limit.
+TEST(HttpLayer, AFailedSaveKeepsTheOldProjectAndLeavesNoTemporaryFile) {
+  TestServer s;
+  const std::string old_project = json{{"thumb", "data:image/jpeg;base64,OLD"}}.dump();
+  const std::string body = json{{"thumb", "data:image/jpeg;base64,NEW"}, {"pad", std::string(9 << 20, 'n')}}.dump();
+  std::string broken_middle = body;
+  broken_middle[5 << 20] = '"';
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;  // 0: the connection is cut, the answer does not matter
+    bool not_json = false;
+  };
+  const std::string save_head = request_head(s, "POST /api/project?name=keep HTTP/1.1",
+                                             "Content-Length: " + std::to_string(body.size()) + "\r\n");
+  const std::vector<Case> cases = {
+      {"cut after a few bytes", save_head + body.substr(0, 5), 0},
+      {"cut after several writes", save_head + body.substr(0, (6 << 20) + 7), 0},
+      {"text after the value", save_request(s, "keep", body + "x"), 500, true},
+      {"broken in the middle", save_request(s, "keep", broken_middle), 500, true},
+      {"over the limit", request_head(s, "POST /api/project?name=keep HTTP/1.1",
+                                      "Content-Length: " + std::to_string(server::kMaxBodyBytes + 1) + "\r\n") +
+                             body.substr(0, 1 << 20),
+       413},
+  };
+  for (const auto& k : cases) {
+    write_file(s.projects() / "keep.brv", old_project);
+    const auto answers = split_answers(raw_exchange(s.port, k.request));
+    if (k.status) {
+      ASSERT_EQ(answers.size(), 1u) << k.what;
+      EXPECT_EQ(answers[0].status, k.status) << k.what << " " << answers[0].body;
+      const std::string error = json::parse(answers[0].body).value("error", "");
+      if (k.not_json) {
+        EXPECT_EQ(error.rfind("not valid project data: ", 0), 0u) << k.what << " " << error;
+      }
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(s.projects())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.brv"}) << k.what;
+    EXPECT_EQ(read_file(s.projects() / "keep.brv"), old_project) << k.what;
+  }
+  // The connection layer is still sound: the same body saves whole.
+  const auto answers = split_answers(raw_exchange(s.port, save_request(s, "keep", body, "Connection: close\r\n")));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+  EXPECT_TRUE(read_file(s.projects() / "keep.brv") == body);
 }

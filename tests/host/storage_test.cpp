@@ -166,3 +166,29 @@ TEST(Files, ReadFileReadsLargeAndUnsizedFiles) {
   EXPECT_NE(out.find("Name:"), std::string::npos);
 #endif
 }
+
+// A replacement written in pieces leaves the target as it was until it is
+// committed, and one dropped uncommitted takes its temporary file with it.
+TEST(Files, AReplacementShowsOnlyOnceCommitted) {
+  ombrel::testing::TempFolder t;
+  const auto target = t.path() / "Cat.brv";
+  const auto names = [&] {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) all.push_back(e.path().filename().string());
+    return all;
+  };
+  ombrel::testing::write_file(target, "old");
+  for (const bool commit : {false, true}) {
+    FileReplacement replacement(target);
+    ASSERT_FALSE(replacement.open());
+    for (const char* piece : {"n", "ew", " one"}) ASSERT_FALSE(replacement.write(piece));
+    ASSERT_FALSE(replacement.sync());
+    EXPECT_EQ(ombrel::testing::read_file(target), "old");
+    EXPECT_EQ(names().size(), 2u);
+    if (commit) {
+      ASSERT_FALSE(replacement.commit());
+    }
+  }
+  EXPECT_EQ(ombrel::testing::read_file(target), "new one");
+  EXPECT_EQ(names(), std::vector<std::string>{"Cat.brv"});
+}

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/unique_fd.h"
@@ -91,12 +92,48 @@ std::error_code read_file(const fs::path& path, std::string& out, std::size_t li
   return {};
 }
 
+NewFile::~NewFile() { UniqueFd(static_cast<int>(handle_)).reset(); }
+
+std::error_code NewFile::create(const fs::path& path, unsigned mode) {
+  UniqueFd(static_cast<int>(std::exchange(handle_, -1))).reset();
+  written_ = writeback_from_ = 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return last_error();
+  handle_ = fd;
+  return {};
+}
+
+std::error_code NewFile::write(std::string_view data) {
+  if (auto ec = write_all(static_cast<int>(handle_), data)) return ec;
+  written_ += data.size();
+  return {};
+}
+
+void NewFile::start_writeback() {
+  if (handle_ < 0 || written_ == writeback_from_) return;
+  // Only starts the writing: a failure shows again at the sync, which is
+  // what reports it.
+  ::sync_file_range(static_cast<int>(handle_), static_cast<off64_t>(writeback_from_),
+                    static_cast<off64_t>(written_ - writeback_from_), SYNC_FILE_RANGE_WRITE);
+  writeback_from_ = written_;
+}
+
+std::error_code NewFile::sync() {
+  if (handle_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (::fsync(static_cast<int>(handle_)) != 0) return last_error();
+  return {};
+}
+
+std::error_code NewFile::close() {
+  return UniqueFd(static_cast<int>(std::exchange(handle_, -1))).close();
+}
+
 std::error_code write_new_file_synced(const fs::path& path, std::string_view data, unsigned mode) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode)));
-  if (!fd) return last_error();
-  if (auto ec = write_all(fd.get(), data)) return ec;
-  if (::fsync(fd.get()) != 0) return last_error();
-  return fd.close();
+  NewFile file;
+  if (auto ec = file.create(path, mode)) return ec;
+  if (auto ec = file.write(data)) return ec;
+  if (auto ec = file.sync()) return ec;
+  return file.close();
 }
 
 std::error_code make_private_folder(const fs::path& path) {
