@@ -407,3 +407,47 @@ s.test('an opened project draws its layers from the read pictures until each is 
   for (const k of ['undoInk', 'undoFlat', 'redoInk', 'redoFlat', 'paperCanvas', 'glowCanvas', 'flatCanvases', 'readBack']) assert.ok(out[k], k);
   assert.deepEqual(out.thirdSave, [true, true, true], 'a canvas made only to be read keeps the PNG it was read from');
 });
+
+s.test('the thumbnail shows the picture as it is, whether a layer was shrunk with its encoding, from its read picture or again after a change', async (page) => {
+  const out = await page.evaluate(async () => {
+    const { project: P, documentOps: D, history: Hi, state: S } = window.__ombrel;
+    const W = 800, H = 400;
+    const doc = P.newDoc('Thumbs', W, H, '#ffffff');
+    const top = doc.layers[1];
+    Hi.pxOp(top, (ctx) => { ctx.fillStyle = '#d02020'; ctx.fillRect(0, 0, W / 2, H); ctx.fillStyle = '#2040d0'; ctx.fillRect(W / 2, 0, W / 4, H); });
+    // the thumbnail's colour at fractions of its width, halfway down
+    const probe = async (text) => {
+      const img = new Image();
+      img.src = JSON.parse(text).thumb;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      return [0.25, 0.625, 0.875].map((f) => Array.from(ctx.getImageData(Math.floor(f * c.width), c.height >> 1, 1, 1).data.slice(0, 3)));
+    };
+    const r = {};
+    const first = await P.serializeInSlices();
+    r.encoded = await probe(first);
+    // stored and opened: the layers hold their read pictures and are shrunk from them
+    const stored = await fetch('/api/project?name=Thumbs', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: first });
+    if (!stored.ok) throw new Error('the project was not stored');
+    const { openDoc } = await import('/js/features/workflow.js');
+    if (!(await openDoc('Thumbs'))) throw new Error('the project did not open');
+    r.held = S.state.doc.layers.map((l) => !!D.heldPicture(l));
+    r.read = await probe(await P.serializeInSlices());
+    const again = S.state.doc.layers[1];
+    Hi.pxOp(again, (ctx) => { ctx.fillStyle = '#20a040'; ctx.fillRect(W * 3 / 4, 0, W / 4, H); });
+    r.changed = await probe(await P.serializeInSlices());
+    r.unchanged = await probe(await P.serializeInSlices());
+    return r;
+  });
+  const near = (got, want, label) => got.forEach((px, i) => assert.ok(px.every((v, k) => Math.abs(v - want[i][k]) <= 16), `${label}: ${JSON.stringify(got)}`));
+  const red = [208, 32, 32], blue = [32, 64, 208], white = [255, 255, 255], green = [32, 160, 64];
+  assert.deepEqual(out.held, [true, true]);
+  near(out.encoded, [red, blue, white], 'shrunk with the encoding');
+  near(out.read, [red, blue, white], 'shrunk from the read pictures');
+  near(out.changed, [red, blue, green], 'after a change');
+  near(out.unchanged, [red, blue, green], 'kept from the last save');
+});

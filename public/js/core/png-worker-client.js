@@ -27,7 +27,7 @@ function pool() {
           if (!job) return;
           waiting.delete(e.data.id);
           if (e.data.error) job.reject(new Error(e.data.error));
-          else job.resolve(e.data.blob ?? e.data.bitmap);
+          else job.resolve(e.data.bitmap ?? { blob: e.data.blob, small: e.data.small ?? null });
         };
         w.onerror = () => fail('the picture worker stopped');
         return w;
@@ -69,13 +69,15 @@ export function nextBandRows(rows, ms, width) {
   return Math.max(1, Math.min(most, rows * 2, fit));
 }
 
-// A Blob of the PNG data URL of a canvas's pixels, encoded off the page's
-// thread; the pixels are handed over in bands (see nextBandRows) with
-// `pause()` awaited between them. With `script` the worker encodes them with
-// the script encoder (for engines without an encoder of their own there),
-// else with the engine's.
+// {blob, small}: a Blob of the PNG data URL of a canvas's pixels, encoded
+// off the page's thread, and with `small` ({w, h}) the pixels shrunk to
+// that size as an ImageBitmap where the worker could make it (else null).
+// The pixels are handed over in bands (see nextBandRows) with `pause()`
+// awaited between them. With `script` the worker encodes them with the
+// script encoder (for engines without an encoder of their own there), else
+// with the engine's.
 // Null when no worker is available.
-export async function encodeInWorker(canvas, pause, { script = false } = {}) {
+export async function encodeInWorker(canvas, pause, { script = false, small = null } = {}) {
   const w = nextWorker();
   if (!w) return null;
   const { width, height } = canvas;
@@ -83,7 +85,7 @@ export async function encodeInWorker(canvas, pause, { script = false } = {}) {
   let failed = false;
   const done = new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
   done.catch(() => { failed = true; }); // no more bands for a job that failed
-  w.postMessage({ id, width, height, script });
+  w.postMessage({ id, width, height, script, small });
   let band = Math.max(1, Math.floor(FIRST_BAND_PIXELS / Math.max(1, width)));
   const ctx = canvas.getContext('2d');
   try {

@@ -1,7 +1,10 @@
 // Encodes layer pictures as PNG data URLs off the page's thread. The page
-// sends {id, width, height, script}, then the picture in bands of straight
-// RGBA rows {id, y, rows}, then {id, end: true} (or {id, cancel: true}); the
-// worker answers {id, blob} (a Blob of the data URL's text) or {id, error}.
+// sends {id, width, height, script, small}, then the picture in bands of
+// straight RGBA rows {id, y, rows}, then {id, end: true} (or {id, cancel:
+// true}); the worker answers {id, blob, small} (a Blob of the data URL's
+// text, and with `small` {w, h} the picture shrunk to that size as an
+// ImageBitmap where it drew the picture into a canvas, else null) or
+// {id, error}.
 // Reading a large canvas in one piece holds the page's thread, so the page
 // copies a band at a time, and the encoding and the base64 text are made
 // here. With `script` the rows go to the script encoder as they arrive
@@ -27,13 +30,23 @@ function urlBytes(url) {
   return bytes;
 }
 
-// Bands drawn into a canvas, encoded by the engine at the end.
-function canvasJob(width, height) {
+// Bands drawn into a canvas, encoded by the engine at the end; shrunk
+// there too when asked, as a shrink on the page first scales the whole
+// picture down in one step that holds the page's thread.
+function canvasJob(width, height, small) {
   const c = new OffscreenCanvas(width, height);
   const ctx = c.getContext('2d');
   return {
     add: (y, rows) => ctx.putImageData(new ImageData(rows, width, rows.length / 4 / width), 0, y),
     finish: () => c.convertToBlob({ type: 'image/png' }),
+    shrunk() {
+      if (!small) return null;
+      const s = new OffscreenCanvas(small.w, small.h);
+      const sctx = s.getContext('2d');
+      sctx.imageSmoothingQuality = 'high';
+      sctx.drawImage(c, 0, 0, small.w, small.h);
+      return s.transferToImageBitmap();
+    },
     cancel() {},
   };
 }
@@ -46,6 +59,7 @@ function scriptJob(width, height) {
   return {
     add: (y, band) => rows.add(y, band),
     finish: async () => new Blob([await png], { type: 'image/png' }),
+    shrunk: () => null,
     cancel: () => rows.fail(new Error('the encoding was cancelled')),
   };
 }
@@ -59,7 +73,7 @@ self.onmessage = async (e) => {
       return;
     }
     if (e.data.width !== undefined) {
-      jobs.set(id, (e.data.script ? scriptJob : canvasJob)(e.data.width, e.data.height));
+      jobs.set(id, e.data.script ? scriptJob(e.data.width, e.data.height) : canvasJob(e.data.width, e.data.height, e.data.small));
       return;
     }
     const job = jobs.get(id);
@@ -75,7 +89,8 @@ self.onmessage = async (e) => {
     }
     const png = await job.finish();
     const url = new FileReaderSync().readAsDataURL(png);
-    self.postMessage({ id, blob: new Blob([url]) });
+    const small = job.shrunk();
+    self.postMessage({ id, blob: new Blob([url]), small }, small ? [small] : []);
   } catch (err) {
     jobs.get(id)?.cancel();
     jobs.delete(id);

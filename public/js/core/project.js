@@ -93,13 +93,18 @@ export function asyncCanvasEncoder() {
 // a file: the PNG it was read from), made in the picture
 // worker (by the engine's encoder where it encodes asynchronously, else by
 // the script encoder there); where no worker can do it, on the page: by the
-// engine's asynchronous encoder, else by the sliced encoder.
-async function encodeLayer(c, pause) {
+// engine's asynchronous encoder, else by the sliced encoder. With `thumb`
+// ({w, h}) the worker also shrinks the layer to that size, given to
+// `also.small`.
+async function encodeLayer(c, pause, thumb = null, also = {}) {
   const file = keptFor(c, 'file');
   if (file) return textBlob(await bytesURL(file), pause);
   const canvasEncoder = asyncCanvasEncoder();
-  const done = await encodeInWorker(c, pause, { script: !canvasEncoder }).catch(() => null);
-  if (done) return done;
+  const done = await encodeInWorker(c, pause, { script: !canvasEncoder, small: thumb }).catch(() => null);
+  if (done) {
+    if (done.small) also.small = done.small;
+    return done.blob;
+  }
   let png;
   if (canvasEncoder) {
     png = await new Promise((resolve, reject) => {
@@ -116,19 +121,26 @@ async function encodeLayer(c, pause) {
 // A layer canvas's PNG data URL as a Blob of its text: the kept one while
 // its pixels have not changed since, else encoded now and kept (not while a
 // press writes into a layer directly, as its pixels are then not yet recorded).
-export function layerPNG(c, pause = timeSlicer()) {
-  return keptOrMade(c, 'png', () => encodeLayer(c, pause));
+// With `thumb` ({w, h}) the layer's shrunk copy of that size is kept too
+// where the encoding made it.
+export function layerPNG(c, pause = timeSlicer(), thumb = null) {
+  return keptOrMade(c, 'png', (also) => encodeLayer(c, pause, thumb, also));
 }
 
-// The value kept under `key` for a canvas at its version, or made now and
-// kept when the canvas did not change meanwhile.
+// The value kept under `key` for a canvas at its version, or made now by
+// `make(also)` and kept when the canvas did not change meanwhile, with what
+// make put in `also` kept under its keys.
 async function keptOrMade(c, key, make) {
   const hit = keptFor(c, key);
   if (hit) return hit;
   const version = canvasVersion(c);
   const steady = !state.busyStroke;
-  const value = await make();
-  if (steady && !state.busyStroke && canvasVersion(c) === version) keepFor(c, key, version, value);
+  const also = {};
+  const value = await make(also);
+  if (steady && !state.busyStroke && canvasVersion(c) === version) {
+    keepFor(c, key, version, value);
+    for (const [k, v] of Object.entries(also)) keepFor(c, k, version, v);
+  }
   return value;
 }
 
@@ -154,7 +166,7 @@ export async function serializeBlob(pause = timeSlicer(), progress = null) {
   const size = thumbSize(width, height);
   const small = new Map();
   for (let i = 0; i < layers.length; i++) {
-    layers[i].png = await layerPNG(canvases[i], pause);
+    layers[i].png = await layerPNG(canvases[i], pause, size);
     small.set(layers[i], await keptOrMade(canvases[i], 'small', () => shrinkLayer(canvases[i], width, height, size, pause)));
     if (progress) progress(i + 1, layers.length);
   }
