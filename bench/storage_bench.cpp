@@ -227,7 +227,9 @@ int main(int argc, char** argv) {
     const double s = median(save), sb = median(save_backup), d = median(raw);
     std::printf("save %zu MB project (median of %d): %.1f ms, with backup %.1f ms; dd conv=fsync of the same bytes %.1f ms\n",
                 mb, kRuns, s, sb, d);
-    std::printf("  breakdown: receive %.1f ms, check %.1f ms, write and sync %.1f ms, backup %.1f ms\n",
+    // The save overlaps the first three: the body goes to the disk as it
+    // arrives, and the disk finishes during the check.
+    std::printf("  breakdown, each step alone: receive %.1f ms, check %.1f ms, write and sync %.1f ms, backup %.1f ms\n",
                 median(receive), median(check_ms), median(write), median(backup));
     std::printf("  open it (GET with the browser's Accept-Encoding): %.1f ms\n", median(load));
     if (failures) std::printf("  %d steps failed\n", failures);

@@ -33,6 +33,20 @@ std::ptrdiff_t BufferedSocket::read(char* data, std::size_t size) {
   return static_cast<std::ptrdiff_t>(count);
 }
 
+std::string_view BufferedSocket::take(std::size_t size) {
+  if (size == 0) return {};
+  if (begin_ == end_) {
+    if (platform::wait_socket(socket_, false, read_timeout_) != platform::SocketWait::ready) return {};
+    const std::ptrdiff_t n = platform::socket_receive(socket_, buffer_.get(), capacity_);
+    if (n <= 0) return {};
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(n);
+  }
+  const std::size_t count = std::min(size, end_ - begin_);
+  begin_ += count;
+  return {buffer_.get() + begin_ - count, count};
+}
+
 std::ptrdiff_t BufferedSocket::write(const char* data, std::size_t size) {
   if (!writable()) return -1;
   return platform::socket_send(socket_, data, size);

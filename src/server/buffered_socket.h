@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace ombrel::server {
 
@@ -25,6 +26,10 @@ class BufferedSocket {
   // brings after waiting at most the read timeout. 0 when the peer has
   // closed, -1 on a timeout or an error.
   std::ptrdiff_t read(char* data, std::size_t size);
+  // Like read(), but hands over up to `size` of the bytes in the buffer
+  // itself instead of a copy; the view holds until the next call. Empty
+  // when the peer has closed, on a timeout or an error.
+  std::string_view take(std::size_t size);
   // Sends up to `size` bytes once there is room within the write timeout;
   // -1 on a timeout or an error.
   std::ptrdiff_t write(const char* data, std::size_t size);

@@ -48,6 +48,10 @@ class BufferedStream : public httplib::Stream {
   BufferedSocket& socket_;
 };
 
+// The connection whose requests this thread is serving, so that a body can
+// be read straight from its buffer.
+thread_local BufferedSocket* serving_connection = nullptr;
+
 // The library's server with its own connection loop: the same requests per
 // connection, keep-alive wait and timeouts, but every connection is read
 // through a large buffer, so a body of many megabytes arrives in large reads
@@ -60,6 +64,7 @@ class BufferedServer : public httplib::Server {
                           seconds(write_timeout_sec_) + microseconds(write_timeout_usec_));
     BufferedStream stream(socket);
     const auto serving = [this] { return svr_sock_ != INVALID_SOCKET; };
+    serving_connection = &socket;
     bool ok = false;
     for (std::size_t left = keep_alive_max_count_;
          left > 0 && serving() && socket.wait_for_request(seconds(keep_alive_timeout_sec_), serving); --left) {
@@ -67,6 +72,7 @@ class BufferedServer : public httplib::Server {
       ok = process_request(stream, left == 1, closed, nullptr);
       if (!ok || closed) break;
     }
+    serving_connection = nullptr;
     platform::shutdown_and_close_socket(sock);
     return ok;
   }
@@ -139,6 +145,26 @@ bool read_body_in_pieces(const httplib::Request& req, const httplib::ContentRead
   });
   if (failure) std::rethrow_exception(failure);
   return ok;
+}
+
+// The same straight from the connection's buffer, without the library's
+// copy of every few kilobytes, for a body of a length within the limit that
+// the library would pass on unchanged. False when the body was cut short.
+bool read_straight_in_pieces(BufferedSocket& connection, std::size_t length, const Request::BodyPieces& take) {
+  std::exception_ptr failure;
+  while (length > 0) {
+    const std::string_view piece = connection.take(length);
+    if (piece.empty()) return false;
+    length -= piece.size();
+    if (failure) continue;
+    try {
+      take(piece);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  return true;
 }
 
 // Every Cookie header of a request joined into one list.
@@ -215,9 +241,16 @@ HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
     }
     bool read_once = false, refused = false;
     request.body_length = announced_length(req);
+    BufferedSocket* const connection = serving_connection;
+    const bool straight = connection && request.body_length && *request.body_length <= kMaxBodyBytes &&
+                          !req.has_header("Content-Encoding");
     request.read_body = [&](const Request::BodyPieces& take) {
       read_once = true;
-      refused = !read_body_in_pieces(req, read, take);
+      if (!straight) {
+        refused = !read_body_in_pieces(req, read, take);
+      } else if ((refused = !read_straight_in_pieces(*connection, *request.body_length, take))) {
+        res.status = 400;  // as the library answers a body cut short
+      }
       return !refused;
     };
     Response response = impl_->router.dispatch(*impl_->shared, request);
