@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { GifReader } from 'omggif';
 import { e2eSuite } from './helpers.js';
-import { menuPath, waitToast, setField, chooseTool, newDoc, readState, nextFrames } from './harness.js';
+import { menuPath, waitToast, setField, chooseTool, newDoc, readState, nextFrames, layerPixel } from './harness.js';
 
 const s = e2eSuite();
 
@@ -126,10 +126,7 @@ const HALF_RED = [{ name: 'Art', fill: [[0, 0, 20, 20, [255, 0, 0, 255]], [30, 5
 
 s.test('each format lands in Exports with its extension and decodes with its transparency rule', async (page) => {
   await openProject(page, 'Formats', 40, 20, HALF_RED);
-  const alpha = await readState(page, (o) => {
-    const d = o.state.canvases.get(o.documentOps.active().id).getContext('2d').getImageData(30, 5, 3, 1).data;
-    return [d[3], d[11]];
-  });
+  const alpha = [(await layerPixel(page, null, 30, 5))[3], (await layerPixel(page, null, 32, 5))[3]];
   assert.deepEqual(alpha, [127, 128], 'the fixture holds alpha 127 and 128');
   const cases = [
     { entry: 'PNG…', ext: 'png', magic: [0x89, 0x50, 0x4e, 0x47], clear: [0, 0, 0, 0], tol: 0 },

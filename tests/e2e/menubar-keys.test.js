@@ -4,7 +4,7 @@
 // runs every enabled menu entry in a document.
 import assert from 'node:assert/strict';
 import { e2eSuite } from './helpers.js';
-import { newDoc as newDocByDialog, studio, drag, chooseLayer, nextFrames, saveLabel } from './harness.js';
+import { newDoc as newDocByDialog, studio, drag, chooseLayer, nextFrames, saveLabel, layerPixel } from './harness.js';
 
 const s = e2eSuite();
 
@@ -19,12 +19,8 @@ function tool(page) {
 }
 
 // Alpha of the active layer at (x, y).
-function activeAlpha(page, x, y) {
-  return page.evaluate(([px, py]) => {
-    const o = window.__ombrel;
-    const c = o.state.canvases.get(o.documentOps.active().id);
-    return c.getContext('2d').getImageData(px, py, 1, 1).data[3];
-  }, [x, y]);
+async function activeAlpha(page, x, y) {
+  return (await layerPixel(page, null, x, y))[3];
 }
 
 // Records, after the page's own handlers, whether each key-down was suppressed.
@@ -152,7 +148,7 @@ s.test('arrows with the Move tool nudge the layer by 1, Shift by 10; a locked la
   await newDoc(page);
   await page.evaluate(() => {
     const o = window.__ombrel;
-    const c = o.state.canvases.get(o.documentOps.active().id).getContext('2d');
+    const c = o.documentOps.cv(o.documentOps.active()).getContext('2d');
     c.fillStyle = '#000';
     c.fillRect(50, 50, 1, 1);
   });
