@@ -5,13 +5,16 @@
 // sends {source, nonce, prefix} (source: a URL or a Blob); the worker
 // answers, in this order:
 //   {progress: fraction of the bytes read}, many times;
-//   {picture: n, bitmap, png} (png: the picture's bytes as a Blob when it
-//   is a PNG, else null) or, where the engine could not decode it here,
+//   {picture: n, bitmap, png, small} (png: the picture's bytes as a Blob
+//   when it is a PNG, else null; small: the picture shrunk to the size of
+//   a project's thumbnail, or null) or, where the engine could not decode
+//   it here,
 //   {picture: n, bytes, type}, one for each picture;
 //   {data} the parsed structure, its pictures as markers, after every picture;
 // or {fail: message, status} at the first fault, or {unsupported: true}
 // where this engine cannot decode pictures in a worker.
 import { projectScanner } from './project-scan.js';
+import { thumbSize } from './project-format.js';
 
 // The error text of a failed reply: its JSON "error", else its status.
 async function replyError(res) {
@@ -59,7 +62,10 @@ async function read({ source, nonce, prefix }) {
       // a PNG's bytes are what a save of the unchanged layer writes again
       const png = type === 'image/png' ? blob : null;
       createImageBitmap(blob, { colorSpaceConversion: 'none' }).then(
-        (bitmap) => self.postMessage({ picture: n, bitmap, png }, [bitmap]),
+        (bitmap) => {
+          const small = shrunk(bitmap);
+          self.postMessage({ picture: n, bitmap, png, small }, small ? [bitmap, small] : [bitmap]);
+        },
         () => { self.postMessage({ picture: n, bytes, type }, [bytes.buffer]); drawn(); },
       );
     }
@@ -102,6 +108,24 @@ async function read({ source, nonce, prefix }) {
   reading = false;
   if (left > 0) await done;
   self.postMessage({ data });
+}
+
+// A picture shrunk as a save shrinks a layer for the project's thumbnail,
+// made here while the picture is at hand (a save of the unchanged layer
+// then has it without scaling the whole layer on the page's thread); null
+// where this engine cannot draw in a worker.
+function shrunk(bitmap) {
+  if (typeof OffscreenCanvas !== 'function') return null;
+  try {
+    const size = thumbSize(bitmap.width, bitmap.height);
+    const c = new OffscreenCanvas(size.w, size.h);
+    const ctx = c.getContext('2d');
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(bitmap, 0, 0, size.w, size.h);
+    return c.transferToImageBitmap();
+  } catch {
+    return null;
+  }
 }
 
 // Pictures being decoded, or sent and not yet taken by the page, at most.

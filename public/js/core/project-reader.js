@@ -1,8 +1,8 @@
 // The page's side of project-read-worker.js: a project file is fetched,
 // split and its layer pictures decoded in a worker, so the page never holds
 // the file's text; each decoded picture is kept as it arrives (with its
-// PNG's bytes, which a save of the unchanged layer writes again), while the
-// worker goes on with the next ones.
+// PNG's bytes and its shrunk copy, which a save of the unchanged layer
+// takes again), while the worker goes on with the next ones.
 import { layerCanvas } from './document.js';
 import { keepFor } from './layer-png.js';
 import { decodeImage } from './canvas.js';
@@ -68,6 +68,7 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
         let made;
         if (m.bitmap) {
           if (m.png) keepFor(m.bitmap, 'file', 0, m.png);
+          if (m.small) keepFor(m.bitmap, 'small', 0, m.small);
           made = Promise.resolve(m.bitmap);
         } else {
           made = decodeImage(new Blob([m.bytes], { type: m.type }), LAYER_UNREADABLE).then(pictureCanvas);
