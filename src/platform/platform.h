@@ -139,8 +139,13 @@ std::ptrdiff_t socket_send(std::intptr_t socket, const void* data, std::size_t s
 // The numeric address and port of the peer (`remote`) or of this end; an
 // empty address and port 0 when they cannot be had.
 void socket_address(std::intptr_t socket, bool remote, std::string& ip, int& port);
-// Ends both directions of a connection, then closes the socket.
-void shutdown_and_close_socket(std::intptr_t socket);
+// Ends a connection without losing what was sent on it: shuts the sending
+// side (the peer gets every byte sent, then the end), reads and drops what
+// the peer still sends until it closes or `linger` passes, then closes. A
+// socket closed with bytes unread (a request queued behind the last one
+// answered, a body refused unread) would reset the connection instead, and
+// the peer would lose the answers it had not read yet.
+void close_socket_gracefully(std::intptr_t socket, std::chrono::milliseconds linger);
 
 // ---- Processes -------------------------------------------------------------
 

@@ -73,7 +73,10 @@ class BufferedServer : public httplib::Server {
       if (!ok || closed) break;
     }
     serving_connection = nullptr;
-    platform::shutdown_and_close_socket(sock);
+    // A client that reads our answers closes its end soon after ours; one
+    // that keeps sending is cut off after a while, and sooner when the
+    // server stops.
+    platform::close_socket_gracefully(sock, serving() ? milliseconds(1000) : milliseconds(100));
     return ok;
   }
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/platform.h"
 
@@ -58,9 +59,23 @@ void socket_address(std::intptr_t socket, bool remote, std::string& ip, int& por
   if (addr.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
 }
 
-void shutdown_and_close_socket(std::intptr_t socket) {
-  ::shutdown(static_cast<int>(socket), SHUT_RDWR);
-  ::close(static_cast<int>(socket));
+void close_socket_gracefully(std::intptr_t socket, std::chrono::milliseconds linger) {
+  using namespace std::chrono;
+  const int fd = static_cast<int>(socket);
+  if (::shutdown(fd, SHUT_WR) == 0) {
+    const auto deadline = steady_clock::now() + linger;
+    char dropped[16384];
+    for (;;) {
+      const ssize_t n = ::recv(fd, dropped, sizeof dropped, MSG_DONTWAIT);
+      if (n == 0) break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+      const auto left = duration_cast<microseconds>(deadline - steady_clock::now());
+      if (left.count() <= 0) break;
+      if (n < 0 && wait_socket(socket, false, left) != SocketWait::ready) break;
+    }
+  }
+  ::close(fd);
 }
 
 }  // namespace ombrel::platform
