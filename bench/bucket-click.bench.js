@@ -12,7 +12,7 @@ const RUNS = Number(process.env.BENCH_RUNS) || 5;
 const host = await startHost();
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, host.url);
+  const page = await openPage(browser, host.url, { modules: true });
   const r = await page.evaluate(async ({ N, RUNS }) => {
     const { floodMask } = await import('/js/paint/flood-fill.js');
     const { growMask, maskPainter } = await import('/js/paint/masks.js');

@@ -13,7 +13,7 @@ const EDITS = Number(process.env.BENCH_EDITS) || 100;
 const host = await startHost();
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, host.url);
+  const page = await openPage(browser, host.url, { modules: true });
   page.setDefaultTimeout(600000);
 
   const comp = await page.evaluate(async (RUNS) => {

@@ -17,7 +17,7 @@ const IDS = (process.env.BENCH_FILTERS || 'gblur,mblur,lblur').split(',');
 const host = await startHost();
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, host.url);
+  const page = await openPage(browser, host.url, { modules: true });
   await page.evaluate(() => window.__ombrel.project.newDoc('Bench', 2480, 3508, 'transparent'));
   const r = await page.evaluate(async ({ RUNS, IDS }) => {
     const o = window.__ombrel;

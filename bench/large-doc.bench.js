@@ -187,7 +187,7 @@ function historyRun(page, edits) {
 const host = await startHost();
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, host.url, { viewport: { width: 1400, height: 900 } });
+  const page = await openPage(browser, host.url, { viewport: { width: 1400, height: 900 }, modules: true });
   page.setDefaultTimeout(1800000);
   const small = await runDoc(page, SMALL);
   const large = await runDoc(page, LARGE);

@@ -34,7 +34,7 @@ async function inChromium(steps) {
   const host = await startHost();
   const browser = await launchBrowser();
   try {
-    const page = await openPage(browser, host.url, { viewport: { width: 1400, height: 900 } });
+    const page = await openPage(browser, host.url, { viewport: { width: 1400, height: 900 }, modules: true });
     const out = [];
     for (const params of steps) {
       out.push(await page.evaluate(({ body, params }) => new Function('params', `return (async () => {\n${body}\n})();`)(params), { body: BODY, params }));

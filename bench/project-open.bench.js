@@ -22,7 +22,7 @@ const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const host = await startHost();
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, host.url, { viewport: { width: 1400, height: 900 } });
+  const page = await openPage(browser, host.url, { viewport: { width: 1400, height: 900 }, modules: true });
   page.setDefaultTimeout(600000);
   const bytes = await page.evaluate(new Function(`return (async () => {
     const paintingName = 'Bench', paintingLayers = ${LAYERS};

@@ -13,7 +13,7 @@ const CHANGES = Number(process.env.BENCH_CHANGES) || 900;
 const host = await startHost();
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, host.url);
+  const page = await openPage(browser, host.url, { modules: true });
   const cdp = await page.context().newCDPSession(page);
   const heap = async () => (await cdp.send('Runtime.getHeapUsage')).usedSize;
   await page.evaluate(() => window.__ombrel.project.newDoc('Bench', 2480, 3508, '#ffffff'));

@@ -8,6 +8,10 @@
 # address carrying its hash ("js/x.js?v=..."), which the host lets the browser
 # keep without asking again: a start with a warm cache makes no request per
 # module, and a changed file has a new address.
+# Given BUNDLE (the page's modules bundled into one script), index.html loads
+# that script instead, served as js/main.bundle.js at its versioned address,
+# with no preload links and no import map: the page imports no module itself.
+# The page that loads the modules one by one is then index.modules.html.
 cmake_policy(VERSION 3.22)
 file(STRINGS "${LIST}" FILES)
 
@@ -48,26 +52,53 @@ foreach(module IN LISTS modules)
   string(APPEND preload "<link rel=\"modulepreload\" href=\"${versioned_${module}}\">\n")
 endforeach()
 get_filename_component(work_dir "${OUTPUT}" DIRECTORY)
+
+# Writes index.html with `head` added before </head> and main.js's script
+# tag loading `script` instead, as work_dir/`served`.
+function(served_index served head script)
+  file(READ "${SOURCE_DIR}/index.html" html)
+  string(FIND "${html}" "</head>" head_end)
+  if(head_end LESS 0)
+    message(FATAL_ERROR "index.html has no </head> for the module preload links")
+  endif()
+  string(REPLACE "</head>" "${head}</head>" html "${html}")
+  string(FIND "${html}" "src=\"js/main.js\"" main_script)
+  if(main_script LESS 0)
+    message(FATAL_ERROR "index.html does not load js/main.js by src=\"js/main.js\"")
+  endif()
+  string(REPLACE "src=\"js/main.js\"" "src=\"${script}\"" html "${html}")
+  file(WRITE "${work_dir}/${served}" "${html}")
+endfunction()
+
+set(names "")
+set(sources "")
+foreach(name IN LISTS FILES)
+  if(name STREQUAL "index.html")
+    continue()
+  endif()
+  list(APPEND names "${name}")
+  list(APPEND sources "${SOURCE_DIR}/${name}")
+endforeach()
+# The page that loads its modules one by one, at index.html without a
+# bundle, else at index.modules.html ("/?modules"), for scripts that reach
+# the page's own modules by importing them, and for reading stack traces.
+served_index("index.modules.served.html" "${preload}" "${versioned_js/main.js}")
+if(BUNDLE)
+  set(bundle_name "js/main.bundle.js")
+  file(SHA256 "${BUNDLE}" sha)
+  string(SUBSTRING "${sha}" 0 16 version)
+  served_index("index.served.html" "" "${bundle_name}?v=${version}")
+  list(APPEND names "index.html" "index.modules.html" "${bundle_name}")
+  list(APPEND sources "${work_dir}/index.served.html" "${work_dir}/index.modules.served.html" "${BUNDLE}")
+else()
+  list(APPEND names "index.html")
+  list(APPEND sources "${work_dir}/index.modules.served.html")
+endif()
+
 set(out "// Generated at build time from public/. Do not edit.\n#include \"server/page_files.h\"\n\nnamespace ombrel::server {\nnamespace {\n")
 set(table "")
 set(index 0)
-foreach(name IN LISTS FILES)
-  set(source "${SOURCE_DIR}/${name}")
-  if(name STREQUAL "index.html")
-    file(READ "${source}" html)
-    string(FIND "${html}" "</head>" head_end)
-    if(head_end LESS 0)
-      message(FATAL_ERROR "index.html has no </head> for the module preload links")
-    endif()
-    string(REPLACE "</head>" "${preload}</head>" html "${html}")
-    string(FIND "${html}" "src=\"js/main.js\"" main_script)
-    if(main_script LESS 0)
-      message(FATAL_ERROR "index.html does not load js/main.js by src=\"js/main.js\"")
-    endif()
-    string(REPLACE "src=\"js/main.js\"" "src=\"${versioned_js/main.js}\"" html "${html}")
-    set(source "${work_dir}/index.served.html")
-    file(WRITE "${source}" "${html}")
-  endif()
+foreach(name source IN ZIP_LISTS names sources)
   file(READ "${source}" hex HEX)
   file(SHA256 "${source}" sha)
   string(SUBSTRING "${sha}" 0 32 tag)

@@ -1,6 +1,8 @@
 // The one read-only handle the end-to-end tests reach the page through
 // (window.__ombrel): the shared state records and the modules whose state the
-// tests read. Installed only when the page was opened with the "test-handle"
+// tests read or whose functions compute what the page should show. Tests
+// reach modules only through here: importing one again can give a second
+// copy with a state of its own (the served page's scripts are bundled). Installed only when the page was opened with the "test-handle"
 // query parameter, which only the test harness adds, so that no page script
 // or extension finds the document's internals under that name.
 import * as state from './state.js';
@@ -18,6 +20,12 @@ import * as snapControl from './paint/snap-control.js';
 import * as selection from './paint/selection.js';
 import * as overlay from './paint/overlay.js';
 import * as workspace from './ui/workspace.js';
+import * as workflow from './features/workflow.js';
+import * as histStack from './core/hist-stack.js';
+import * as canvas from './core/canvas.js';
+import * as filterRun from './features/filters/run.js';
+import * as filterTable from './features/filters/table.js';
+import * as filterDialog from './ui/filter-dialog.js';
 
 // The query parameter the test harness adds to the page's address.
 export const TEST_HANDLE_PARAM = 'test-handle';
@@ -33,7 +41,8 @@ export function installTestHandle() {
   if (!openedByTests(globalThis.location?.search || '') || '__ombrel' in globalThis) return;
   const handle = Object.freeze({
     state, documentOps, history, render, viewOps, navigator, project, studio, colourState,
-    brushEngine, paintInput, snapControl, selection, overlay, workspace,
+    brushEngine, paintInput, snapControl, selection, overlay, workspace, workflow,
+    histStack, canvas, filterRun, filterTable, filterDialog,
   });
   Object.defineProperty(globalThis, '__ombrel', { value: handle, writable: false, configurable: false, enumerable: false });
 }

@@ -36,14 +36,17 @@ bool etag_matches(std::string_view if_none_match, std::string_view etag) {
 
 Response serve_page_file(const Request& request) {
   const std::string& path = request.path;
-  std::string name = path == "/" ? std::string("index.html") : path;
+  // "/?modules" is the page that loads its modules one by one, where the
+  // build bundled them for "/".
+  std::string name = path != "/" ? path : request.has_param("modules") ? "index.modules.html" : "index.html";
   if (path != "/") name.erase(0, name.find_first_not_of('/') == std::string::npos ? name.size() : name.find_first_not_of('/'));
   static const auto index = [] {
     std::unordered_map<std::string_view, const EmbeddedFile*> map;
     for (const auto& f : embedded_page_files()) map.emplace(f.name, &f);
     return map;
   }();
-  const auto it = index.find(name);
+  auto it = index.find(name);
+  if (it == index.end() && name == "index.modules.html") it = index.find("index.html");
   if (it == index.end()) return error_response("not found", 404);
   const EmbeddedFile& f = *it->second;
   Response r{200, content_type_for(name), {}, {{"ETag", f.etag}}};

@@ -26,7 +26,9 @@ std::string content_type_for(std::string_view name);
 // True when an If-None-Match header value names etag ("*" names any).
 bool etag_matches(std::string_view if_none_match, std::string_view etag);
 
-// GET of a page file: "/" is index.html; leading slashes are dropped. The
+// GET of a page file: "/" is index.html ("/?modules" the page that loads
+// its modules one by one when the build bundled them for index.html);
+// leading slashes are dropped. The
 // browser keeps page files but asks again each time (no-cache); an unchanged
 // file is answered 304 without its bytes. Asked for with the start of its
 // hash as the query's `v` (the served page's import map gives scripts such

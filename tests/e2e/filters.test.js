@@ -164,8 +164,8 @@ function layerDigest(page, { filter = null, shown = false } = {}) {
     const layer = o.documentOps.active();
     let c = shown ? o.render.layerSource(layer) : o.documentOps.cv(layer);
     if (filter) {
-      const { FILTERS } = await import('./js/features/filters/run.js');
-      const { copyCanvas } = await import('./js/core/canvas.js');
+      const { FILTERS } = o.filterRun;
+      const { copyCanvas } = o.canvas;
       c = FILTERS[filter.id].run(copyCanvas(c), filter.values, { color: '#000000', bgColor: '#ffffff', center: { x: 0, y: 0 } });
     }
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -191,8 +191,8 @@ s.test('on a big layer the preview works on what the view shows, and OK computes
   // across the square's left edge and in its middle
   const [shown, full] = await page.evaluate(async () => {
     const o = window.__ombrel;
-    const { FILTERS } = await import('./js/features/filters/run.js');
-    const { copyCanvas } = await import('./js/core/canvas.js');
+    const { FILTERS } = o.filterRun;
+    const { copyCanvas } = o.canvas;
     const layer = o.documentOps.active();
     const row = (c) => Array.from(c.getContext('2d').getImageData(90, 175, 21, 1).data);
     const blurred = FILTERS.gblur.run(copyCanvas(o.documentOps.cv(layer)), { r: 4 }, {});
@@ -254,10 +254,10 @@ s.test('zoomed in on a big layer, a generator previews over the visible part the
     // the preview worked on a part only, and shows there what the whole filter computes
     const r = await page.evaluate(async ({ id, changed }) => {
       const o = window.__ombrel;
-      const { FILTERS } = await import('./js/features/filters/run.js');
-      const { defaultValues } = await import('./js/features/filters/table.js');
-      const { planNow, focusCenter } = await import('./js/ui/filter-dialog.js');
-      const { copyCanvas } = await import('./js/core/canvas.js');
+      const { FILTERS } = o.filterRun;
+      const { defaultValues } = o.filterTable;
+      const { planNow, focusCenter } = o.filterDialog;
+      const { copyCanvas } = o.canvas;
       const { state } = o.state;
       const layer = o.documentOps.active();
       const c = o.documentOps.cv(layer);

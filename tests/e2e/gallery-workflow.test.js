@@ -36,10 +36,12 @@ function storedNames() {
 
 // Runs the autosave's tick in the page and returns its result (null when it
 // saves nothing, else whether its save worked): the tick's five-minute timer
-// is not waited for, so the workflow module is called as the timer calls it.
+// is not waited for, so the page's workflow module is called as the timer
+// calls it (through the handle: importing the module again would make a
+// second copy with a state of its own when the page's scripts are bundled).
 function autosaveTick(page) {
   return page.evaluate(async () => {
-    const p = (await import('/js/features/workflow.js')).autosaveTick();
+    const p = window.__ombrel.workflow.autosaveTick();
     return p && await p;
   });
 }

@@ -133,9 +133,13 @@ export function collectErrors(page) {
 
 // The page's address with the query parameter that makes the page install
 // its read-only test handle (window.__ombrel); other parameters are kept.
-export function testURL(url) {
+// With `modules` it is the page that loads its modules one by one instead of
+// the bundled script, for a test that imports page modules itself and needs
+// the page's own copies of them.
+export function testURL(url, { modules = false } = {}) {
   const u = new URL(url);
   u.searchParams.set('test-handle', '');
+  if (modules) u.searchParams.set('modules', '');
   return u.href;
 }
 
@@ -143,21 +147,21 @@ const DEFAULT_VIEWPORT = { width: 1400, height: 860 };
 
 // A new page in a new browser context (its own storage), errors collected,
 // opened at url (with the test handle) and waiting until the page has booted.
-export async function openPage(browser, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true } = {}) {
+export async function openPage(browser, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true, modules = false } = {}) {
   const context = await browser.newContext({ viewport, colorScheme });
-  return openPageIn(context, url, { viewport, colorScheme, waitBoot });
+  return openPageIn(context, url, { viewport, colorScheme, waitBoot, modules });
 }
 
 // The same in a context that may already hold other pages. The wait is
 // generous because a loaded two-core machine has taken over 15 s to load the
 // page; a page that never boots still fails.
-export async function openPageIn(context, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true } = {}) {
+export async function openPageIn(context, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true, modules = false } = {}) {
   const page = await context.newPage();
   await page.setViewportSize(viewport);
   await page.emulateMedia({ colorScheme });
   collectErrors(page);
   if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 60000 });
-  if (url) await page.goto(testURL(url));
+  if (url) await page.goto(testURL(url, { modules }));
   if (waitBoot && url) await page.booted;
   return page;
 }
@@ -249,8 +253,9 @@ export async function bootWithPausedClock(page, url) {
 // share one browser context, so the page's scripts come from its cache after
 // the first test, and its stored preferences are cleared after each test. A
 // test that changes the context itself (its clock, its permissions) asks for
-// a context of its own with `ownContext`.
-export function e2eSuite({ host: hostOptions = {} } = {}) {
+// a context of its own with `ownContext`. `page` holds options for every
+// test's page (a test's own `pageOptions` go over them).
+export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} } = {}) {
   const ctx = { host: null, browser: null, shared: null };
   before(async () => {
     ctx.host = await startHost(hostOptions);
@@ -279,8 +284,9 @@ export function e2eSuite({ host: hostOptions = {} } = {}) {
   ctx.test = (name, fn, { allowErrors = false, open = true, pageOptions = {}, ownContext = false, ...testOptions } = {}) =>
     test(name, testOptions, async (t) => {
       const url = open ? ctx.host.url : null;
-      const page = ownContext ? await openPage(ctx.browser, url, pageOptions)
-        : await openPageIn(await sharedContext(), url, pageOptions);
+      const options = { ...suitePageOptions, ...pageOptions };
+      const page = ownContext ? await openPage(ctx.browser, url, options)
+        : await openPageIn(await sharedContext(), url, options);
       try {
         await fn(page, t);
         if (!allowErrors && page.errors.length) throw new Error('The page reported errors:\n' + page.errors.join('\n'));

@@ -367,7 +367,7 @@ s.test('the byte budget drops the oldest steps; undo walks back through the kept
   await newDoc(page, 200, 120);
   const out = await page.evaluate(async () => {
     const { history: H, documentOps: D, state: S } = window.__ombrel;
-    const { stackBytes } = await import('/js/core/hist-stack.js');
+    const { stackBytes } = window.__ombrel.histStack;
     const layer = D.active();
     const ctx = D.cv(layer).getContext('2d');
     const red = () => ctx.getImageData(0, 0, 1, 1).data[0];
@@ -403,9 +403,9 @@ s.test('a filter inside a small selection of a large layer records only the sele
   // what the filter should make: the blur inside the selection over the layer outside it
   const want = await page.evaluate(async () => {
     const o = window.__ombrel;
-    const { FILTERS } = await import('/js/features/filters/run.js');
-    const { withSelection } = await import('/js/ui/filter-dialog.js');
-    const { copyCanvas } = await import('/js/core/canvas.js');
+    const { FILTERS } = o.filterRun;
+    const { withSelection } = o.filterDialog;
+    const { copyCanvas } = o.canvas;
     const layer = o.documentOps.active();
     const source = copyCanvas(o.documentOps.cv(layer));
     const out = withSelection(source, FILTERS.gblur.run(source, { r: 6 }, {}));

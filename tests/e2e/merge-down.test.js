@@ -161,5 +161,5 @@ TILED.forEach((c) => {
     assert.equal(out.undoneOpacity, c.below.opacity);
     assert.ok(out.redone, 'redo gives the merged pixels exactly');
     assert.ok(out.again, 'a second undo gives the lower layer back exactly');
-  });
+  }, { pageOptions: { modules: true } }); // imports the page's own layer operations
 });

@@ -218,7 +218,7 @@ s.test('a stored project cut short or with a broken picture is told and the open
     assert.deepEqual([got.opened, got.name], [false, 'Keep me'], what);
     assert.match(got.toast, told, what);
   }
-});
+}, { pageOptions: { modules: true } }); // imports the page's own workflow module
 
 s.test('new documents: a background layer and "Layer 1", or only "Layer 1" when transparent', async (page) => {
   const out = [];

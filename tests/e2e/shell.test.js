@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { e2eSuite, screenPixel, pen, canvasPixels, pixelAt, testURL, bootWithPausedClock } from './helpers.js';
 import { nextFrames } from './harness.js';
 
-const s = e2eSuite();
+// The page loads its modules one by one: the tests try its widgets through its own modules.
+const s = e2eSuite({ page: { modules: true } });
 
 const SKELETON_IDS = [
   'gallery', 'gThemeBtn', 'gSettingsBtn', 'gOpenFileBtn', 'newBtn', 'folderPath', 'changeFolderBtn',

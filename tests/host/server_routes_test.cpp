@@ -71,10 +71,52 @@ TEST(Server, PageFilesAreRevalidatedByTheirHashAndApiAnswersAreNotKept) {
   }
 }
 
-TEST(Server, TheServedPagePreloadsEveryModuleItLoads) {
+#ifdef OMBREL_PAGE_BUNDLED
+TEST(Server, TheServedPageLoadsItsModulesAsOneBundledScript) {
   TestServer s;
   auto c = s.client();
   auto page = c.Get("/");
+  ASSERT_TRUE(page);
+  const std::string html = page->body;
+  // One script, at an address carrying its hash, which may be kept without
+  // asking again; nothing else for the page to fetch or map.
+  const std::string mark = "<script type=\"module\" src=\"";
+  const std::size_t at = html.find(mark);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(html.find(mark, at + 1), std::string::npos);
+  const std::size_t start = at + mark.size();
+  const std::string address = html.substr(start, html.find('"', start) - start);
+  ASSERT_EQ(address.rfind("js/main.bundle.js?v=", 0), 0u) << address;
+  EXPECT_EQ(html.find("modulepreload"), std::string::npos);
+  EXPECT_EQ(html.find("importmap"), std::string::npos);
+  auto bundle = c.Get("/" + address);
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->status, 200);
+  EXPECT_EQ(bundle->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(bundle->get_header_value("Cache-Control"), "max-age=31536000, immutable");
+  // It holds the modules main.js imports instead of importing them.
+  EXPECT_EQ(bundle->body.find("from \"./"), std::string::npos);
+  EXPECT_EQ(bundle->body.find("from './"), std::string::npos);
+  EXPECT_NE(bundle->body.find("ombrel: booted"), std::string::npos);
+  // The modules themselves are still served: the workers load theirs.
+  for (const char* module : {"/js/main.js", "/js/core/png-worker.js", "/js/core/png-encode.js"}) {
+    auto r = c.Get(module);
+    ASSERT_TRUE(r) << module;
+    EXPECT_EQ(r->status, 200) << module;
+  }
+}
+#endif
+
+// The page that loads its modules one by one: "/" unless the build bundled
+// them, else "/?modules".
+TEST(Server, TheServedPagePreloadsEveryModuleItLoads) {
+  TestServer s;
+  auto c = s.client();
+#ifdef OMBREL_PAGE_BUNDLED
+  auto page = c.Get("/?modules");
+#else
+  auto page = c.Get("/");
+#endif
   ASSERT_TRUE(page);
   const std::string html = page->body;
   ASSERT_LT(html.find("modulepreload"), html.find("</head>"));

@@ -21,7 +21,9 @@ function pool() {
       if (typeof Worker !== 'function') throw new Error('no worker');
       const n = Math.max(1, Math.min(2, navigator.hardwareConcurrency || 1));
       workers = Array.from({ length: n }, () => {
-        const w = new Worker(new URL('./png-worker.js', import.meta.url), { type: 'module' });
+        // From the page's address, not this module's: the page's scripts may
+        // come as one bundled file from another folder.
+        const w = new Worker(new URL('js/core/png-worker.js', document.baseURI), { type: 'module' });
         w.onmessage = (e) => {
           const job = waiting.get(e.data.id);
           if (!job) return;

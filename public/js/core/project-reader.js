@@ -33,7 +33,8 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
   let worker;
   try {
     if (typeof Worker !== 'function') return Promise.resolve(null);
-    worker = new Worker(new URL('./project-read-worker.js', import.meta.url), { type: 'module' });
+    // From the page's address: the page's scripts may come bundled from another folder.
+    worker = new Worker(new URL('js/core/project-read-worker.js', document.baseURI), { type: 'module' });
   } catch {
     return Promise.resolve(null);
   }

@@ -503,8 +503,14 @@ class GtkShell final : public WindowShell {
     // handling out of the way, or to start downloads and windows), and with
     // the hooks on SIGUSR2 asks to close the window as its close button does
     // and on SIGUSR1 runs the script named by OMBREL_TEST_SCRIPT in the page.
+    // Their page scripts reach the page's modules by importing them, which
+    // gives the page's own copies only when the page loaded them one by one
+    // ("?modules") rather than bundled.
     const char* test_page = env_on("OMBREL_TEST_HOOKS") ? std::getenv("OMBREL_TEST_PAGE_URL") : nullptr;
-    webkit_web_view_load_uri(view_, test_page && *test_page ? test_page : options.url.c_str());
+    std::string url = options.url;
+    const char* script = env_on("OMBREL_TEST_HOOKS") ? std::getenv("OMBREL_TEST_SCRIPT") : nullptr;
+    if (script && *script) url += url.find('?') == std::string::npos ? "?modules" : "&modules";
+    webkit_web_view_load_uri(view_, test_page && *test_page ? test_page : url.c_str());
     if (env_on("OMBREL_TEST_HOOKS")) {
       g_unix_signal_add(SIGUSR2, +[](gpointer self) -> gboolean {
         auto* shell = static_cast<GtkShell*>(self);
