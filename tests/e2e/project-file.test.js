@@ -211,14 +211,13 @@ s.test('a stored project cut short or with a broken picture is told and the open
   for (const [what, text, told] of cases) {
     fs.writeFileSync(path.join(s.host.dirs.projects, 'Broken.brv'), text);
     const got = await page.evaluate(async () => {
-      const { openDoc } = await import('/js/features/workflow.js');
-      const opened = await openDoc('Broken');
+      const opened = await window.__ombrel.workflow.openDoc('Broken');
       return { opened, toast: document.getElementById('toast').textContent, name: window.__ombrel.state.state.doc.name };
     });
     assert.deepEqual([got.opened, got.name], [false, 'Keep me'], what);
     assert.match(got.toast, told, what);
   }
-}, { pageOptions: { modules: true } }); // imports the page's own workflow module
+});
 
 s.test('new documents: a background layer and "Layer 1", or only "Layer 1" when transparent', async (page) => {
   const out = [];
@@ -433,7 +432,7 @@ s.test('the thumbnail shows the picture as it is, whether a layer was shrunk wit
     // stored and opened: the layers hold their read pictures and are shrunk from them
     const stored = await fetch('/api/project?name=Thumbs', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: first });
     if (!stored.ok) throw new Error('the project was not stored');
-    const { openDoc } = await import('/js/features/workflow.js');
+    const { openDoc } = window.__ombrel.workflow;
     if (!(await openDoc('Thumbs'))) throw new Error('the project did not open');
     r.held = S.state.doc.layers.map((l) => !!D.heldPicture(l));
     r.read = await probe(await P.serializeInSlices());
