@@ -35,7 +35,7 @@ test-host: build
 	cd $(BUILD) && ctest --output-on-failure
 
 test-page:
-	node --test tests/page/
+	node --test --test-concurrency=2 tests/page/
 
 # Two browser test files at a time: each has its own host, folders and browser.
 test-e2e: build
