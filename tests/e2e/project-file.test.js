@@ -349,10 +349,15 @@ s.test('an opened project draws its layers from the read pictures until each is 
     { name: 'Ink', blend: 'multiply', opacity: 0.6, png: pngs[1] },
     { name: 'Glow', blend: 'screen', png: pngs[2] },
   ];
-  fs.writeFileSync(path.join(s.host.dirs.projects, 'Held.brv'), JSON.stringify(file({ width: W, height: H, active: 1, layers })));
+  fs.writeFileSync(path.join(s.host.dirs.projects, 'Held.brv'), JSON.stringify(file({ width: W, height: H, active: 0, layers })));
   await showGallery(page);
   await openCard(page, 'Held');
-  await page.waitForFunction(() => window.__ombrel.state.state.doc?.name === 'Held');
+  // once the picture is on screen the active layer gets its canvas, ready for a stroke
+  await page.waitForFunction(() => {
+    const { documentOps: D, state: S } = window.__ombrel;
+    const doc = S.state.doc;
+    return doc?.name === 'Held' && !D.heldPicture(doc.layers[doc.active]);
+  });
   const out = await page.evaluate(async ({ W, H, pngs }) => {
     const { project: P, documentOps: D, history: Hi, render: R, state: S } = window.__ombrel;
     const doc = S.state.doc;
@@ -397,10 +402,10 @@ s.test('an opened project draws its layers from the read pictures until each is 
     r.readBack = back.layers.map(pixels).every((px, i) => px === now[i]);
     return r;
   }, { W, H, pngs });
-  assert.deepEqual(out.heldAtOpen, [true, true, true], 'every layer keeps its read picture');
+  assert.deepEqual(out.heldAtOpen, [false, true, true], 'every layer but the active one keeps its read picture');
   assert.deepEqual(out.firstSave, pngs, 'a save writes the read PNGs again');
-  assert.deepEqual(out.heldAfterSave, [true, true, true], 'a save asks for no canvas');
-  assert.deepEqual(out.heldAfterEdit, [true, false, true], 'only the edited layer gets its canvas');
+  assert.deepEqual(out.heldAfterSave, [false, true, true], 'a save asks for no canvas');
+  assert.deepEqual(out.heldAfterEdit, [false, false, true], 'an edited layer gets its canvas');
   assert.deepEqual(out.secondSave, [true, false, true]);
   assert.ok(out.secondSaveInkChanged, 'the edited layer is encoded again');
   for (const k of ['undoInk', 'undoFlat', 'redoInk', 'redoFlat', 'paperCanvas', 'glowCanvas', 'flatCanvases', 'readBack']) assert.ok(out[k], k);
@@ -434,7 +439,7 @@ s.test('the thumbnail shows the picture as it is, whether a layer was shrunk wit
     if (!stored.ok) throw new Error('the project was not stored');
     const { openDoc } = window.__ombrel.workflow;
     if (!(await openDoc('Thumbs'))) throw new Error('the project did not open');
-    r.held = S.state.doc.layers.map((l) => !!D.heldPicture(l));
+    r.held = !!D.heldPicture(S.state.doc.layers[0]); // the bottom layer, which is not active
     r.read = await probe(await P.serializeInSlices());
     const again = S.state.doc.layers[1];
     Hi.pxOp(again, (ctx) => { ctx.fillStyle = '#20a040'; ctx.fillRect(W * 3 / 4, 0, W / 4, H); });
@@ -444,7 +449,7 @@ s.test('the thumbnail shows the picture as it is, whether a layer was shrunk wit
   });
   const near = (got, want, label) => got.forEach((px, i) => assert.ok(px.every((v, k) => Math.abs(v - want[i][k]) <= 16), `${label}: ${JSON.stringify(got)}`));
   const red = [208, 32, 32], blue = [32, 64, 208], white = [255, 255, 255], green = [32, 160, 64];
-  assert.deepEqual(out.held, [true, true]);
+  assert.equal(out.held, true);
   near(out.encoded, [red, blue, white], 'shrunk with the encoding');
   near(out.read, [red, blue, white], 'shrunk from the read pictures');
   near(out.changed, [red, blue, green], 'after a change');

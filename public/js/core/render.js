@@ -37,8 +37,11 @@ function fitCanvas(c, w, h) {
 // `doc` now rather than in the first stroke's frames: the first drawing on
 // an A4 canvas costs a tenth of a second or more, which made a first stroke
 // run at a few frames a second. Not while a press or preview uses them.
+// The active layer gets its own canvas too: a layer read from a file has
+// none until asked, and making one at the first press delays the first dab.
 export function warmWorkCanvases(doc) {
   if (!doc || state.doc !== doc || state.livePreview || state.busyStroke) return;
+  cv(doc.layers[doc.active]);
   const w = ensureWork();
   for (const c of [w.strokeCanvas, w.scratchA, w.frame]) {
     fitCanvas(c, doc.width, doc.height);
