@@ -1,6 +1,12 @@
 #include "util/json_check.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include <simdjson.h>
 
@@ -41,12 +47,87 @@ void make_room(simdjson::dom::parser& parser, std::size_t size) {
   platform::prefer_large_pages(parser.doc.string_buf.get(), size + size / 2);
 }
 
+// Texts from this size on are checked with the kept parser; smaller ones
+// cost little with a parser of their own.
+constexpr std::size_t kKeptFrom = std::size_t{1} << 20;
+// How long the kept parser outlives its last check: autosaves a minute
+// apart find it ready.
+constexpr auto kKeptFor = std::chrono::seconds(90);
+
+// One parser kept between checks of large texts: most of a check of fresh
+// memory is the system handing over and clearing its pages. It holds about
+// as much memory as the largest text it checked (the strings it copied; the
+// rest of its room is reserved, never touched) until kKeptFor passes
+// without a check, when a thread of its own lets the memory go.
+class KeptParser {
+ public:
+  // The parser's verdict on `text`, or nullopt when the kept parser is busy
+  // with another check or cannot be let go later.
+  std::optional<simdjson::error_code> check(const std::string& text) {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock || !releaser_started()) return std::nullopt;
+    if (parser_.capacity() < text.size()) make_room(parser_, text.size());
+    const simdjson::error_code verdict = parser_.parse(text).error();
+    last_use_ = std::chrono::steady_clock::now();
+    holding_ = true;
+    used_.notify_one();
+    return verdict;
+  }
+
+ private:
+  bool releaser_started() {
+    if (!releaser_tried_) {
+      releaser_tried_ = true;
+      try {
+        std::thread([this] { release_when_idle(); }).detach();
+        releaser_running_ = true;
+      } catch (const std::system_error&) {
+        // No thread to spare: every check gets a parser of its own.
+      }
+    }
+    return releaser_running_;
+  }
+
+  void release_when_idle() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      used_.wait(lock, [this] { return holding_; });
+      const auto due = last_use_ + kKeptFor;
+      if (std::chrono::steady_clock::now() < due) {
+        used_.wait_until(lock, due);
+        continue;
+      }
+      parser_ = simdjson::dom::parser();
+      holding_ = false;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable used_;
+  simdjson::dom::parser parser_;
+  std::chrono::steady_clock::time_point last_use_;
+  bool holding_ = false, releaser_tried_ = false, releaser_running_ = false;
+};
+
+// Never destroyed: its thread may outlive the program's static objects.
+KeptParser& kept_parser() {
+  static KeptParser* const kept = new KeptParser;
+  return *kept;
+}
+
+simdjson::error_code fast_verdict(const std::string& text) {
+  if (text.size() >= kKeptFrom) {
+    if (const auto verdict = kept_parser().check(text)) return *verdict;
+  }
+  simdjson::dom::parser parser;
+  make_room(parser, text.size());
+  return parser.parse(text).error();
+}
+
 }  // namespace
 
 std::string json_error(const std::string& text) {
-  simdjson::dom::parser parser;
-  make_room(parser, text.size());
-  const simdjson::error_code fast = parser.parse(text).error();
+  const simdjson::error_code fast = fast_verdict(text);
   if (fast == simdjson::SUCCESS) return {};
   // Only refused texts reach the slower parser: its message names the line
   // and column, and it settles integers beyond 64 bits, which the fast one

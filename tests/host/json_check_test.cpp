@@ -81,3 +81,29 @@ TEST(JsonCheck, LongStringsWithAFaultAtEveryOffset) {
     }
   }
 }
+
+// Large texts are checked one after another with the same parser, holding
+// what the one before left in it: each gets its own verdict, a short text
+// after a long one included.
+TEST(JsonCheck, LargeTextsInARowEachGetTheirOwnVerdict) {
+  const std::string pad(3 << 20, 'Q');
+  const std::string whole = "{\"data\":\"" + pad + "\",\"n\":[1,2]}";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"whole", whole, true},
+      {"the same cut short", whole.substr(0, whole.size() - 3), false},
+      {"shorter and whole", "[\"" + pad.substr(0, 2 << 20) + "\"]", true},
+      {"a NUL after the value", whole + std::string(1, '\0'), false},
+      {"an integer past 64 bits", "[\"" + pad + "\",100000000000000000000]", true},
+      {"a number past a double", "[\"" + pad + "\",1e400]", false},
+      {"invalid UTF-8 at the end", "[\"" + pad + "\xff\"]", false},
+      {"whole again", whole, true},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& k : cases) EXPECT_EQ(json_error(k.text).empty(), k.valid) << k.what << " " << json_error(k.text);
+  }
+}
