@@ -2,8 +2,9 @@
 // (window.__ombrel): the shared state records and the modules whose state the
 // tests read or whose functions compute what the page should show. Tests
 // reach modules only through here: importing one again can give a second
-// copy with a state of its own (the served page's scripts are bundled). Installed only when the page was opened with the "test-handle"
-// query parameter, which only the test harness adds, so that no page script
+// copy with a state of its own (the served page's scripts are bundled).
+// Installed only when the page was opened with the "test-handle" query
+// parameter, which only the test harness adds, so that no page script
 // or extension finds the document's internals under that name.
 import * as state from './state.js';
 import * as documentOps from './core/document.js';

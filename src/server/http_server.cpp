@@ -129,24 +129,41 @@ bool read_body(const httplib::Request& req, const httplib::ContentReader& read, 
   });
 }
 
-// Hands the body's pieces to `take` as they arrive. The whole body is always
-// read, so that none of it is taken for the next request on the connection:
-// after `take` throws, the rest is dropped and the exception passed on once
-// the body is through. False as for read_body().
+// Passes a body's pieces on to a route's `take` until it throws; the pieces
+// after that are dropped, so that the whole body is still read and none of
+// it is taken for the next request on the connection. rethrow() passes the
+// exception on once the body is through.
+class PieceTaker {
+ public:
+  explicit PieceTaker(const Request::BodyPieces& take) : take_(take) {}
+  void operator()(std::string_view piece) {
+    if (failure_) return;
+    try {
+      take_(piece);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+  void rethrow() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  const Request::BodyPieces& take_;
+  std::exception_ptr failure_;
+};
+
+// Hands the body's pieces to `take` as they arrive. False as for
+// read_body().
 bool read_body_in_pieces(const httplib::Request& req, const httplib::ContentReader& read,
                          const Request::BodyPieces& take) {
   if (!has_body(req)) return true;
-  std::exception_ptr failure;
-  const bool ok = read([&](const char* data, std::size_t size) {
-    if (failure) return true;
-    try {
-      take(std::string_view(data, size));
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  PieceTaker taker(take);
+  const bool ok = read([&taker](const char* data, std::size_t size) {
+    taker(std::string_view(data, size));
     return true;
   });
-  if (failure) std::rethrow_exception(failure);
+  taker.rethrow();
   return ok;
 }
 
@@ -154,19 +171,14 @@ bool read_body_in_pieces(const httplib::Request& req, const httplib::ContentRead
 // copy of every few kilobytes, for a body of a length within the limit that
 // the library would pass on unchanged. False when the body was cut short.
 bool read_straight_in_pieces(BufferedSocket& connection, std::size_t length, const Request::BodyPieces& take) {
-  std::exception_ptr failure;
+  PieceTaker taker(take);
   while (length > 0) {
     const std::string_view piece = connection.take(length);
     if (piece.empty()) return false;
     length -= piece.size();
-    if (failure) continue;
-    try {
-      take(piece);
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    taker(piece);
   }
-  if (failure) std::rethrow_exception(failure);
+  taker.rethrow();
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Each layer canvas's (or picture's) encoded PNG (as a data URL), kept with the version of
-// the canvas it was encoded from. Every recorded change of a layer's pixels
+// Each layer canvas's (or read picture's) encoded PNG (as a data URL), kept
+// with the version of the canvas it was encoded from. Every recorded change of a layer's pixels
 // (a history push, undo, redo, a press put back) bumps the version, so a
 // save encodes again only the layers changed since the last save.
 // Keyed by the canvas object: a new document makes new canvases, so nothing
@@ -17,9 +17,9 @@ export function canvasVersion(c) {
   return versions.get(c) || 0;
 }
 
-// What was kept under `key` ("png": the data URL, "small": the shrunk
-// copy for the thumbnail, "file": a read picture's PNG bytes as a Blob) for a canvas while it is still of the canvas's
-// version, else null.
+// What was kept under `key` ("png": the data URL, "small": the shrunk copy
+// for the thumbnail, "file": a read picture's PNG bytes as a Blob) for a
+// canvas while it is still of the canvas's version, else null.
 export function keptFor(c, key) {
   const e = kept.get(c);
   return e && e.version === canvasVersion(c) ? e[key] ?? null : null;

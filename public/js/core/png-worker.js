@@ -15,6 +15,7 @@
 // here rather than on the page.
 import { encodePNG } from './png-encode.js';
 import { rowBands } from './row-bands.js';
+import { shrinkToBitmap } from './worker-shrink.js';
 
 const jobs = new Map();
 
@@ -39,14 +40,7 @@ function canvasJob(width, height, small) {
   return {
     add: (y, rows) => ctx.putImageData(new ImageData(rows, width, rows.length / 4 / width), 0, y),
     finish: () => c.convertToBlob({ type: 'image/png' }),
-    shrunk() {
-      if (!small) return null;
-      const s = new OffscreenCanvas(small.w, small.h);
-      const sctx = s.getContext('2d');
-      sctx.imageSmoothingQuality = 'high';
-      sctx.drawImage(c, 0, 0, small.w, small.h);
-      return s.transferToImageBitmap();
-    },
+    shrunk: () => (small ? shrinkToBitmap(c, small) : null),
     cancel() {},
   };
 }

@@ -15,6 +15,7 @@
 // where this engine cannot decode pictures in a worker.
 import { projectScanner } from './project-scan.js';
 import { thumbSize } from './project-format.js';
+import { shrinkToBitmap } from './worker-shrink.js';
 
 // The error text of a failed reply: its JSON "error", else its status.
 async function replyError(res) {
@@ -111,21 +112,10 @@ async function read({ source, nonce, prefix }) {
 }
 
 // A picture shrunk as a save shrinks a layer for the project's thumbnail,
-// made here while the picture is at hand (a save of the unchanged layer
-// then has it without scaling the whole layer on the page's thread); null
-// where this engine cannot draw in a worker.
+// made here while the picture is at hand: a save of the unchanged layer
+// then has it without scaling the whole layer on the page's thread.
 function shrunk(bitmap) {
-  if (typeof OffscreenCanvas !== 'function') return null;
-  try {
-    const size = thumbSize(bitmap.width, bitmap.height);
-    const c = new OffscreenCanvas(size.w, size.h);
-    const ctx = c.getContext('2d');
-    ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(bitmap, 0, 0, size.w, size.h);
-    return c.transferToImageBitmap();
-  } catch {
-    return null;
-  }
+  return shrinkToBitmap(bitmap, thumbSize(bitmap.width, bitmap.height));
 }
 
 // Pictures being decoded, or sent and not yet taken by the page, at most.

@@ -89,9 +89,9 @@ export function asyncCanvasEncoder() {
     && typeof HTMLCanvasElement.prototype.toBlob === 'function';
 }
 
-// A layer canvas's PNG as a Blob of its data URL text (a picture read from
-// a file: the PNG it was read from), made in the picture
-// worker (by the engine's encoder where it encodes asynchronously, else by
+// A layer canvas's PNG as a Blob of its data URL text (for a picture read
+// from a file, the PNG it was read from), made in the picture worker (by
+// the engine's encoder where it encodes asynchronously, else by
 // the script encoder there); where no worker can do it, on the page: by the
 // engine's asynchronous encoder, else by the sliced encoder. With `thumb`
 // ({w, h}) the worker also shrinks the layer to that size, given to
