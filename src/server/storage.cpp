@@ -13,17 +13,33 @@
 namespace ombrel::server {
 namespace {
 
+constexpr std::string_view kThumbKey = "\"thumb\":\"data:image/";
+constexpr std::size_t kThumbValueOffset = 9;  // just after the opening quote of the value
+constexpr std::string_view kWidthKey = "\"width\":";
+constexpr std::string_view kHeightKey = "\"height\":";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The digits right after `key`; 0 when there are none or they do not fit.
 std::uint64_t number_after_key(std::string_view head, std::string_view key) {
   const std::size_t at = head.find(key);
   if (at == std::string_view::npos) return 0;
   std::uint64_t value = 0;
-  for (std::size_t i = at + key.size(); i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i) {
+  for (std::size_t i = at + key.size(); i < head.size() && is_digit(head[i]); ++i) {
     const auto digit = static_cast<std::uint64_t>(head[i] - '0');
     if (value > (UINT64_MAX - digit) / 10) return 0;
     value = value * 10 + digit;
   }
   return value;
+}
+
+// True when `key` occurs in `start` and its digits end before `start` does.
+bool number_decided(std::string_view start, std::string_view key) {
+  const std::size_t at = start.find(key);
+  if (at == std::string_view::npos) return false;
+  std::size_t i = at + key.size();
+  while (i < start.size() && is_digit(start[i])) ++i;
+  return i < start.size();
 }
 
 bool is_backup_of(const std::string& clean, const std::string& name) {
@@ -164,18 +180,24 @@ void remove_stale_temporaries(const fs::path& folder, fs::file_time_type older_t
 
 ProjectHead scan_head(std::string_view head) {
   ProjectHead out;
-  constexpr std::string_view thumb_key = "\"thumb\":\"data:image/";
-  const std::size_t at = head.find(thumb_key);
+  const std::size_t at = head.find(kThumbKey);
   if (at != std::string_view::npos) {
-    const std::size_t start = at + 9;  // just after the opening quote of the value
+    const std::size_t start = at + kThumbValueOffset;
     const std::size_t end = head.find('"', start);
     // Invalid UTF-8 never swallows ASCII, so the search can run on the raw
     // bytes and only the value found needs repairing.
     if (end != std::string_view::npos) out.thumb = util::to_valid_utf8(head.substr(start, end - start));
   }
-  out.width = number_after_key(head, "\"width\":");
-  out.height = number_after_key(head, "\"height\":");
+  out.width = number_after_key(head, kWidthKey);
+  out.height = number_after_key(head, kHeightKey);
   return out;
+}
+
+bool head_decided(std::string_view start) {
+  // A first occurrence found in the start is the first in any longer head.
+  const std::size_t at = start.find(kThumbKey);
+  if (at == std::string_view::npos || start.find('"', at + kThumbValueOffset) == std::string_view::npos) return false;
+  return number_decided(start, kWidthKey) && number_decided(start, kHeightKey);
 }
 
 fs::path project_path(const fs::path& folder, std::string_view name) {
@@ -212,7 +234,11 @@ nlohmann::json list_projects(const fs::path& folder, std::error_code& ec) {
     const auto mtime = fs::last_write_time(path, e);
     const std::int64_t modified = e ? 0 : file_time_millis(mtime);
     const auto size = fs::file_size(path, e);
-    platform::read_file(path, head, kHeadBytes);  // an unreadable file has an empty head
+    // An unreadable file has an empty head. Most heads are decided by
+    // their first bytes; the rest of a head is read only when it is not.
+    if (!platform::read_file(path, head, kHeadFirstLook) && head.size() == kHeadFirstLook && !head_decided(head)) {
+      platform::read_file(path, head, kHeadBytes);
+    }
     ProjectHead found = scan_head(head);
     entries.push_back({modified,
                        {{"name", util::path_text(path.stem())},

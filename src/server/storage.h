@@ -19,6 +19,10 @@ namespace ombrel::server {
 namespace fs = std::filesystem;
 
 inline constexpr std::size_t kHeadBytes = 409600;
+// What the gallery reads of a head first: the page writes the thumbnail,
+// width and height before the layers, so these bytes nearly always decide
+// what the whole head would give.
+inline constexpr std::size_t kHeadFirstLook = 131072;
 inline constexpr std::size_t kBackupsKept = 5;
 
 // Temporary files of whole-file writes: the target's file name, a dot, 16
@@ -78,6 +82,9 @@ struct ProjectHead {
   std::uint64_t height = 0;
 };
 ProjectHead scan_head(std::string_view head);
+// True when scan_head gives the same for every head that begins with
+// `start` as for `start` itself.
+bool head_decided(std::string_view start);
 
 // The project path for a name: folder / (clean name + ".brv").
 fs::path project_path(const fs::path& folder, std::string_view name);

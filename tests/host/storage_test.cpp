@@ -36,6 +36,66 @@ TEST(ScanHead, FindsThumbAndSize) {
   }
 }
 
+// The gallery reads a head's first bytes and the rest only when they do not
+// decide it: a start called decided must give what every longer head gives.
+TEST(ScanHead, AStartIsDecidedOnlyWhenMoreBytesCannotChangeIt) {
+  const std::vector<std::string> heads = {
+      R"({"thumb":"data:image/jpeg;base64,AAA","width":640,"height":480,"layers":[]})",
+      R"({"width":64,"height":32,"thumb":"data:image/png;base64,AB","layers":[]})",
+      R"({"thumb":"data:image/jpeg;base64,AAA","width":640,"layers":[]})",  // no height
+      R"({"thumb":null,"width":640,"height":480,"thumb":"data:image/jpeg;base64,B"})",
+      R"({"width":12,"width":34,"height":5,"thumb":"data:image/x,"})",
+  };
+  for (const auto& head : heads) {
+    const ProjectHead whole = scan_head(head);
+    bool ever = false;
+    for (std::size_t n = 0; n <= head.size(); ++n) {
+      const std::string_view start(head.data(), n);
+      if (!head_decided(start)) continue;
+      ever = true;
+      const ProjectHead part = scan_head(start);
+      EXPECT_EQ(part.thumb, whole.thumb) << start;
+      EXPECT_EQ(part.width, whole.width) << start;
+      EXPECT_EQ(part.height, whole.height) << start;
+    }
+    // Only a head that lacks something needs all of its bytes.
+    EXPECT_EQ(ever, whole.thumb && whole.width && whole.height) << head;
+  }
+}
+
+// Heads whose thumbnail, width or height lie past the first bytes read give
+// the same entries as a scan of the whole head.
+TEST(ScanHead, TheListReadsOnWhereTheStartDoesNotDecide) {
+  ombrel::testing::TempFolder t;
+  const std::string filler(kHeadFirstLook, 'A');
+  const std::string layers = R"(,"layers":[{"data":")" + std::string(kHeadBytes, 'B') + R"("}]})";
+  struct Case {
+    std::string name, text;
+  };
+  const std::vector<Case> cases = {
+      {"small", R"({"thumb":"data:image/jpeg;base64,AAA","width":640,"height":480)" + layers},
+      {"long thumb", R"({"thumb":"data:image/jpeg;base64,)" + filler + R"(","width":640,"height":480)" + layers},
+      // The key of the width, then its digits, cut by the end of the first look.
+      {"key cut", R"({"thumb":"data:image/jpeg;base64,)" + filler.substr(38) + R"(","width":640,"height":480)" + layers},
+      {"digits cut", R"({"thumb":"data:image/jpeg;base64,)" + filler.substr(45) + R"(","width":640,"height":480)" + layers},
+      {"thumb past the head", R"({"width":640,"height":480,"thumb":"data:image/jpeg;base64,)" + std::string(kHeadBytes, 'C') + R"("}})"},
+      {"no size", R"({"thumb":"data:image/jpeg;base64,AAA")" + layers},
+  };
+  for (const auto& c : cases) ombrel::testing::write_file(t.path() / (c.name + ".brv"), c.text);
+  std::error_code ec;
+  const nlohmann::json list = list_projects(t.path(), ec);
+  ASSERT_FALSE(ec);
+  ASSERT_EQ(list.size(), cases.size());
+  for (const auto& entry : list) {
+    const auto it = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name == entry["name"]; });
+    ASSERT_NE(it, cases.end());
+    const ProjectHead want = scan_head(std::string_view(it->text).substr(0, kHeadBytes));
+    EXPECT_EQ(entry["thumb"], want.thumb ? nlohmann::json(*want.thumb) : nlohmann::json(nullptr)) << it->name;
+    EXPECT_EQ(entry["width"], want.width) << it->name;
+    EXPECT_EQ(entry["height"], want.height) << it->name;
+  }
+}
+
 TEST(Backups, KeepsTheFiveNewestOfOneProjectOnly) {
   std::vector<std::string> names;
   for (int m = 0; m < 7; ++m) names.push_back("Cat 20260101120" + std::to_string(m) + ".brv");
