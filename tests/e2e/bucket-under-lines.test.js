@@ -38,8 +38,8 @@ s.test('"Fill under lines" with all layers leaves no see-through band under a li
   await nextFrames(page, 2);
   const flat = await page.evaluate(() => {
     const c = window.__ombrel.render.flatten();
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-  });
+    return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  }).then((d) => Array.from(d));
   const seeThrough = [];
   const leaked = [];
   for (let y = 0; y < SIZE; y++) {

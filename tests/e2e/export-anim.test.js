@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { GifReader } from 'omggif';
-import { e2eSuite } from './helpers.js';
+import { e2eSuite, pressArrows } from './helpers.js';
 import { menuPath, waitToast, setField, chooseTool, newDoc, readState, nextFrames, layerPixel } from './harness.js';
 
 const s = e2eSuite();
@@ -281,7 +281,7 @@ s.test('a canvas without a WebP encoder hands a PNG to the host, which writes a 
   const rgba = rgbaOf(file);
   near(px(rgba, 40, 5, 5), [255, 0, 0, 255], 16, 'red');
   assert.equal(px(rgba, 40, 35, 15)[3], 0, 'see-through kept');
-});
+}, { ownPage: true });   // adds a script that runs at every load of its page
 
 s.test('Print… shows the picture alone in a new window; a blocked window gets a message', async (page) => {
   await openProject(page, 'Print <me>', 30, 20, [{ name: 'Paper', fill: [[0, 0, 30, 20, [10, 200, 30, 255]]] }]);
@@ -319,7 +319,7 @@ function recording(page) {
 
 // n recorded changes: Move-tool arrow nudges of the active layer, to and fro.
 async function changes(page, n) {
-  for (let i = 0; i < n; i++) await page.keyboard.press(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+  await pressArrows(page, Array.from({ length: n }, (_, i) => (i % 2 ? 'ArrowLeft' : 'ArrowRight')));
 }
 
 // A document with a white paper and an inked layer, the Move tool chosen.

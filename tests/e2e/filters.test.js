@@ -42,8 +42,8 @@ s.test('a selection keeps the pixels outside it, even for a blur, and each filte
   // pixels the selection does not touch at all, not even with its soft edge
   const untouched = await readState(page, (o) => {
     const m = o.selection.selMask();
-    return Array.from(m.getContext('2d').getImageData(0, 0, m.width, m.height).data.filter((_, i) => i % 4 === 3), (a) => a === 0);
-  });
+    return m.getContext('2d').getImageData(0, 0, m.width, m.height).data.filter((_, i) => i % 4 === 3);
+  }).then((alpha) => Array.from(alpha, (a) => a === 0));
   const before = await layerPixels(page);
   await menuPath(page, 'Filter', 'Gaussian Blur…');
   await previewShown(page, 'Gaussian Blur');

@@ -5,6 +5,8 @@
 // Actions go through the page's controls; the test handle (window.__ombrel)
 // is used here only to read state.
 
+import { plainBytes } from './helpers.js';
+
 // Waits for n display frames (renders and the studio's settling fit happen on frames).
 export function nextFrames(page, n = 2) {
   return page.evaluate((n) => new Promise((resolve) => {
@@ -306,8 +308,8 @@ export function layerPixels(page, i = null) {
     const layer = i === null ? o.documentOps.active() : o.state.state.doc.layers[i];
     const c = o.documentOps.cv(layer);
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
-    return { width: d.width, height: d.height, data: Array.from(d.data) };
-  }, i);
+    return { width: d.width, height: d.height, data: d.data };
+  }, i).then(plainBytes);
 }
 
 // The [r, g, b, a] of one pixel of the layer at index i (the active one when null).
@@ -327,13 +329,13 @@ export function alphaAt(px, x, y) {
 export function selBytes(page) {
   return readState(page, (o) => {
     const { doc, sel } = o.state.state;
-    const out = new Array(doc.width * doc.height).fill(0);
+    const out = new Uint8Array(doc.width * doc.height);
     if (!sel) return out;
     const m = o.selection.selMask();
     const d = m.getContext('2d').getImageData(0, 0, m.width, m.height).data;
     for (let i = 0; i < out.length; i++) out[i] = d[i * 4 + 3] >= 128 ? 1 : 0;
     return out;
-  });
+  }).then((bytes) => Array.from(bytes));
 }
 
 // How many entries of a byte list are set.

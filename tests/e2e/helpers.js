@@ -152,14 +152,20 @@ export async function openPage(browser, url, { viewport = DEFAULT_VIEWPORT, colo
   return openPageIn(context, url, { viewport, colorScheme, waitBoot, modules });
 }
 
-// The same in a context that may already hold other pages. The wait is
+// The same in a context that may already hold other pages.
+export async function openPageIn(context, url, options = {}) {
+  const page = await context.newPage();
+  collectErrors(page);
+  return loadPage(page, url, options);
+}
+
+// Sizes a page, sets its colour scheme and, with a url, opens that address in
+// it (with the test handle), waiting until the page has booted. The wait is
 // generous because a loaded two-core machine has taken over 15 s to load the
 // page; a page that never boots still fails.
-export async function openPageIn(context, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true, modules = false } = {}) {
-  const page = await context.newPage();
+export async function loadPage(page, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true, modules = false } = {}) {
   await page.setViewportSize(viewport);
   await page.emulateMedia({ colorScheme });
-  collectErrors(page);
   if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 60000 });
   if (url) await page.goto(testURL(url, { modules }));
   if (waitBoot && url) await page.booted;
@@ -174,6 +180,13 @@ export async function saveShot(page, name) {
   return file;
 }
 
+// Pixels read in the page cross to the test as a typed array, which goes as
+// one block of bytes (a plain array goes number by number: seconds for a
+// large layer); the tests get them as a plain array.
+export function plainBytes(px) {
+  return { ...px, data: Array.from(px.data) };
+}
+
 // The RGBA bytes of a rectangle of a canvas (canvas pixels), as a plain array.
 export function canvasPixels(page, selector, x = 0, y = 0, w, h) {
   return page.evaluate(({ selector, x, y, w, h }) => {
@@ -181,8 +194,8 @@ export function canvasPixels(page, selector, x = 0, y = 0, w, h) {
     if (!c) throw new Error('No canvas matches ' + selector);
     const ctx = c.getContext('2d');
     const d = ctx.getImageData(x, y, w ?? c.width - x, h ?? c.height - y);
-    return { width: d.width, height: d.height, data: Array.from(d.data) };
-  }, { selector, x, y, w, h });
+    return { width: d.width, height: d.height, data: d.data };
+  }, { selector, x, y, w, h }).then(plainBytes);
 }
 
 // The [r, g, b, a] of one canvas pixel.
@@ -205,6 +218,31 @@ export async function screenPixel(page, x, y) {
     ctx.drawImage(img, 0, 0);
     return Array.from(ctx.getImageData(0, 0, 1, 1).data);
   }, png.toString('base64'));
+}
+
+// Arrow keys as the browser's input domain names them.
+const ARROW_KEYS = {
+  ArrowLeft: { key: 'ArrowLeft', code: 'ArrowLeft', windowsVirtualKeyCode: 37 },
+  ArrowUp: { key: 'ArrowUp', code: 'ArrowUp', windowsVirtualKeyCode: 38 },
+  ArrowRight: { key: 'ArrowRight', code: 'ArrowRight', windowsVirtualKeyCode: 39 },
+  ArrowDown: { key: 'ArrowDown', code: 'ArrowDown', windowsVirtualKeyCode: 40 },
+};
+
+// Presses and releases each of a long run of arrow keys through the
+// browser's input domain, sent one after another without waiting for the
+// page to handle each (a thousand presses waited on one by one take
+// seconds): the page gets them as real key events, in order.
+export async function pressArrows(page, keys) {
+  const cdp = await page.context().newCDPSession(page);
+  const sent = [];
+  for (const name of keys) {
+    const key = ARROW_KEYS[name];
+    if (!key) throw new Error(`Not an arrow key: ${name}`);
+    sent.push(cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key }));
+    sent.push(cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key }));
+  }
+  await Promise.all(sent);
+  await cdp.detach();
 }
 
 // Pen input with pressure through the browser's input domain: every event is
@@ -249,14 +287,19 @@ export async function bootWithPausedClock(page, url) {
   await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
 }
 
-// One host and one browser for a test file. Each test gets a new page; pages
-// share one browser context, so the page's scripts come from its cache after
-// the first test, and its stored preferences are cleared after each test. A
-// test that changes the context itself (its clock, its permissions) asks for
-// a context of its own with `ownContext`. `page` holds options for every
-// test's page (a test's own `pageOptions` go over them).
+// One host and one browser for a test file. The tests share one browser
+// context and, in it, one page: each test opens the page anew in it (a
+// navigation, not a new page, which would start a new page process), with its
+// stored preferences cleared, its request routes and listeners taken off, the
+// mouse back at the corner and no key held, so nothing of one test reaches the
+// next. A test that fails leaves its page behind: the next one gets a new page.
+// A test that changes the page's own set-up for later loads (a script run at
+// every load) asks for a page of its own with `ownPage`; one that changes the
+// context itself (its clock, its permissions) asks for a context of its own
+// with `ownContext`. `page` holds options for every test's page (a test's own
+// `pageOptions` go over them).
 export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} } = {}) {
-  const ctx = { host: null, browser: null, shared: null };
+  const ctx = { host: null, browser: null, shared: null, kept: null };
   before(async () => {
     ctx.host = await startHost(hostOptions);
     ctx.browser = await launchBrowser();
@@ -269,27 +312,48 @@ export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} }
     ctx.shared ??= await ctx.browser.newContext({ viewport: DEFAULT_VIEWPORT, colorScheme: 'light' });
     return ctx.shared;
   };
-  // Leaves nothing of a test in the shared context; a context whose page
-  // cannot be cleared (it crashed or left the program) is not used again.
-  const closeShared = async (page) => {
+  // The shared page, opened anew for a test: the kept one when there is one,
+  // else a new page in the shared context.
+  const sharedPage = async (url, options) => {
+    const page = ctx.kept;
+    ctx.kept = null;
+    if (!page || page.isClosed()) return openPageIn(await sharedContext(), url, options);
+    collectErrors(page);
+    return loadPage(page, url, options);
+  };
+  // Takes off what a test left on a page of the shared context and keeps the
+  // page for the next test when `keep`, else closes it. A page that cannot be
+  // cleared (it crashed or left the program) is closed with its context.
+  const release = async (page, keep) => {
     try {
       await page.evaluate(() => { localStorage.clear(); sessionStorage.clear(); });
-      await page.close();
+      if (!keep) {
+        await page.close();
+        return;
+      }
+      page.removeAllListeners();
+      await page.unrouteAll({ behavior: 'ignoreErrors' });
+      await page.mouse.move(0, 0);
+      ctx.kept = page;
     } catch {
+      await page.close().catch(() => {});
       const stale = ctx.shared;
       ctx.shared = null;
       await stale?.close().catch(() => {});
     }
   };
-  ctx.test = (name, fn, { allowErrors = false, open = true, pageOptions = {}, ownContext = false, ...testOptions } = {}) =>
+  ctx.test = (name, fn, { allowErrors = false, open = true, pageOptions = {}, ownContext = false, ownPage = false, ...testOptions } = {}) =>
     test(name, testOptions, async (t) => {
       const url = open ? ctx.host.url : null;
       const options = { ...suitePageOptions, ...pageOptions };
       const page = ownContext ? await openPage(ctx.browser, url, options)
-        : await openPageIn(await sharedContext(), url, options);
+        : ownPage || !open ? await openPageIn(await sharedContext(), url, options)
+          : await sharedPage(url, options);
+      let passed = false;
       try {
         await fn(page, t);
         if (!allowErrors && page.errors.length) throw new Error('The page reported errors:\n' + page.errors.join('\n'));
+        passed = true;
       } catch (e) {
         try {
           const file = await saveShot(page, failedShotName(name));
@@ -298,7 +362,7 @@ export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} }
         throw e;
       } finally {
         if (ownContext) await page.context().close();
-        else await closeShared(page);
+        else await release(page, passed && open && !ownPage);
       }
     });
   return ctx;

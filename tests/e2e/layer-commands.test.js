@@ -46,8 +46,8 @@ function undoCount(page, n) {
 function picture(page) {
   return readState(page, (o) => {
     const c = o.render.flatten();
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-  });
+    return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  }).then((d) => Array.from(d));
 }
 
 // The first pixel where two byte lists differ, or null.

@@ -51,10 +51,10 @@ function picture(page) {
     const { render, state } = window.__ombrel;
     const c = render.flatten();
     return {
-      bytes: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data),
+      bytes: c.getContext('2d').getImageData(0, 0, c.width, c.height).data,
       names: state.state.doc.layers.map((l) => l.name),
     };
-  });
+  }).then((r) => ({ ...r, bytes: Array.from(r.bytes) }));
 }
 
 // The largest channel difference between two byte lists and where it is.

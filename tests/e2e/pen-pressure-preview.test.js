@@ -70,7 +70,7 @@ s.test('inside a soft selection the last frame of a stroke is what the release c
   const p = await pen(page);
   const view = () => page.evaluate(() => {
     const c = document.getElementById('view');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   });
   for (const [k, id] of presets.entries()) {
     await page.keyboard.press('b');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { e2eSuite } from './helpers.js';
+import { e2eSuite, plainBytes } from './helpers.js';
 import {
   studio, drag, readState, docState, layerPixels, layerPixel, menuPath, waitToast, alphaAt,
   fillRect as fillWithTools,
@@ -70,12 +70,12 @@ s.test('an elliptical copy has transparent corners and pastes back lined up; cut
   const clip = await readState(page, (o) => {
     const { canvas, x, y } = o.state.state.clip;
     const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-    return { x, y, width: d.width, height: d.height, data: Array.from(d.data) };
-  });
+    return { x, y, width: d.width, height: d.height, data: d.data };
+  }).then(plainBytes);
   assert.deepEqual([clip.x, clip.y, clip.width, clip.height], [20, 10, 40, 40]);
   assert.equal(alphaAt(clip, 0, 0), 0, 'a corner outside the ellipse is transparent');
   assert.equal(alphaAt(clip, 20, 20), 255, 'the middle is copied');
-  const sel = await readState(page, (o) => Array.from(o.selection.selMask().getContext('2d').getImageData(0, 0, 100, 60).data.filter((_, i) => i % 4 === 3)));
+  const sel = Array.from(await readState(page, (o) => o.selection.selMask().getContext('2d').getImageData(0, 0, 100, 60).data.filter((_, i) => i % 4 === 3)));
   await menuPath(page, 'Edit', 'Paste');
   await layerCount(page, 2);
   await page.keyboard.press('Enter');

@@ -265,12 +265,12 @@ s.test('saving through the server and reading back gives identical pixels for a 
     const { documentOps: D, state: S, render: R } = o;
     const doc = S.state.doc;
     return {
-      px: doc.layers.map((l) => Array.from(D.cv(l).getContext('2d').getImageData(0, 0, W, H).data)),
+      px: doc.layers.map((l) => D.cv(l).getContext('2d').getImageData(0, 0, W, H).data),
       props: doc.layers.map(({ id, ...p }) => p),
-      flat: Array.from(R.flatten().getContext('2d').getImageData(0, 0, W, H).data),
+      flat: R.flatten().getContext('2d').getImageData(0, 0, W, H).data,
       active: doc.active, anim: [S.anim.onion, S.anim.fps],
     };
-  }, [W, H]);
+  }, [W, H]).then((r) => ({ ...r, px: r.px.map((d) => Array.from(d)), flat: Array.from(r.flat) }));
   const before = await read();
   const text = await saveText(page);
   assert.match(await page.locator('#toast').textContent(), /Round trip\.brv$/);

@@ -24,8 +24,8 @@ const docState = (page) => page.evaluate(() => {
   const { state, documentOps } = window.__ombrel;
   const d = state.state.doc;
   const c = documentOps.cv(d.layers[0]);
-  return { name: d.name, size: [d.width, d.height], layers: d.layers.map((l) => l.name), px: Array.from(c.getContext('2d').getImageData(0, 0, 64, 48).data) };
-});
+  return { name: d.name, size: [d.width, d.height], layers: d.layers.map((l) => l.name), px: c.getContext('2d').getImageData(0, 0, 64, 48).data };
+}).then((r) => ({ ...r, px: Array.from(r.px) }));
 
 s.test('a project beyond 8000 px a side is refused by name and size, and the open document stays', async (page) => {
   await openCard(page, 'Kept');
