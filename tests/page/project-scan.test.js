@@ -59,13 +59,25 @@ test('a file cut short or broken fails to parse as the whole file would', () => 
   assert.throws(() => scan(text.replace('"layers"', 'layers'), 64), SyntaxError);
 });
 
-test('base64 bytes: every tail and the faults that are refused', () => {
-  for (let n = 0; n < 7; n++) {
-    const b = bytesOf(n, n);
-    const text = Buffer.from(Buffer.from(b).toString('base64'));
-    assert.deepEqual(Array.from(base64Bytes([text.subarray(0, 2), text.subarray(2)], 0, text.length)), Array.from(b), `${n} bytes`);
-  }
-  for (const bad of ['A', 'AA=A', 'AAA==', 'A===', 'AB C', 'AB\nC']) {
-    assert.equal(base64Bytes([Buffer.from(bad)], 0, bad.length), null, bad);
+// The engine's decoder where node has it, else one that refuses what it
+// refuses and, like it, passes over white space.
+const engineBase64 = typeof Uint8Array.prototype.setFromBase64 === 'function' ? (t, out) => out.setFromBase64(t) : (t, out) => {
+  const s = t.replace(/[\t\n\f\r ]/g, '');
+  if (!/^[A-Za-z0-9+/]*={0,2}$/.test(s) || s.replace(/=+$/, '').length % 4 === 1 || (s.includes('=') && s.length % 4)) throw new SyntaxError('bad');
+  const bytes = Buffer.from(s, 'base64');
+  out.set(bytes);
+  return { read: t.length, written: bytes.length };
+};
+
+test('base64 bytes: every tail and the faults that are refused, by the script loop and the engine', () => {
+  for (const decoder of [null, engineBase64]) {
+    for (let n = 0; n < 7; n++) {
+      const b = bytesOf(n, n);
+      const text = Buffer.from('xy' + Buffer.from(b).toString('base64'));
+      assert.deepEqual(Array.from(base64Bytes([text.subarray(0, 3), text.subarray(3)], 2, text.length, decoder)), Array.from(b), `${n} bytes`);
+    }
+    for (const bad of ['A', 'AA=A', 'AAA==', 'A===', 'AB C', 'AB\nC', 'AB\u00e9C']) {
+      assert.equal(base64Bytes([Buffer.from(bad)], 0, bad.length, decoder), null, bad);
+    }
   }
 });

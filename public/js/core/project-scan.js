@@ -35,11 +35,34 @@ export function markedPicture(value, nonce) {
 // Whitespace JSON allows between tokens.
 const blank = (c) => c === 32 || c === 9 || c === 10 || c === 13;
 
+// The engine's own base64 decoder where it has one: many times faster than
+// the loop below, which held the reader for most of its time. It writes
+// into the room it is given, and says how much of the text it read.
+const nativeBase64 = typeof Uint8Array.prototype.setFromBase64 === 'function'
+  ? (text, out) => out.setFromBase64(text) : null;
+// Characters the engine's decoder passes over but a plain base64 text never holds.
+const SPACE = /[\t\n\f\r ]/;
+
 // The bytes of the base64 text spread over `parts` (byte arrays) from byte
 // `skip` of the first on, or null when it is not plain base64 (padding only
-// at the end, nothing else between).
-export function base64Bytes(parts, skip, length) {
+// at the end, nothing else between). `decode(text, out)` is the engine's
+// decoder (writing into `out`, answering {read, written}, throwing on a
+// fault), or null for the loop in script.
+export function base64Bytes(parts, skip, length, decode = nativeBase64) {
   const out = new Uint8Array(Math.floor(((length - skip) * 3) / 4) + 3);
+  if (decode) {
+    // base64 is ASCII, which the UTF-8 decoder turns into text fastest;
+    // anything else becomes characters the engine's decoder refuses
+    const utf8 = new TextDecoder();
+    const text = parts.map((p, i) => utf8.decode(i === 0 ? p.subarray(skip) : p)).join('');
+    if (SPACE.test(text)) return null;
+    try {
+      const { read, written } = decode(text, out);
+      return read === text.length ? out.subarray(0, written) : null;
+    } catch {
+      return null;
+    }
+  }
   let acc = 0, k = 0, o = 0, pad = 0;
   for (let p = 0; p < parts.length; p++) {
     const part = parts[p];
