@@ -86,26 +86,29 @@ function studioShown(page) {
 // selector or a locator.
 export async function setField(page, field, value) {
   const loc = typeof field === 'string' ? page.locator(field) : field;
-  const kind = await loc.evaluate((el) => (el.tagName === 'SELECT' ? 'select' : el.type));
-  if (kind === 'checkbox') {
-    await loc.setChecked(Boolean(value));
-  } else if (kind === 'select') {
-    const label = await loc.evaluate((el, v) => {
+  // One look at the field: its kind, a drop-down's label for the value, and
+  // for a colour well or slider the value set at once (they have no text to
+  // type), with the events a choice sends.
+  const { kind, label } = await loc.evaluate((el, v) => {
+    if (el.tagName === 'SELECT') {
       const opt = [...el.options].find((o) => o.value === String(v));
       if (!opt) throw new Error(`No option ${v} in ${el.id}`);
-      return opt.text;
-    }, value);
-    // The gel button stands right after its hidden select.
-    await loc.locator('xpath=following-sibling::button[contains(@class, "gsel")][1]').click();
-    await page.locator('.menu.gsel-pop .mi').filter({ hasText: label }).first().click();
-  } else if (kind === 'color' || kind === 'range') {
-    // Colour wells and sliders have no text to type: set the value and send the events a choice sends.
-    await loc.evaluate((el, v) => {
+      return { kind: 'select', label: opt.text };
+    }
+    if (el.type === 'color' || el.type === 'range') {
       el.value = String(v);
       el.dispatchEvent(new Event('input', { bubbles: true }));
       el.dispatchEvent(new Event('change', { bubbles: true }));
-    }, value);
-  } else {
+    }
+    return { kind: el.type };
+  }, value);
+  if (kind === 'checkbox') {
+    await loc.setChecked(Boolean(value));
+  } else if (kind === 'select') {
+    // The gel button stands right after its hidden select.
+    await loc.locator('xpath=following-sibling::button[contains(@class, "gsel")][1]').click();
+    await page.locator('.menu.gsel-pop .mi').filter({ hasText: label }).first().click();
+  } else if (kind !== 'color' && kind !== 'range') {
     await loc.fill(String(value));
   }
 }
@@ -123,10 +126,12 @@ export async function newDoc(page, { name = 'Test', width = 200, height = 120, b
     await page.click('#leaveDiscard');
     await page.waitForFunction(() => document.getElementById('newDialog').open);
   }
-  await setField(page, '#newName', name);
-  await setField(page, '#newW', width);
-  await setField(page, '#newH', height);
-  await setField(page, '#newBg', bg);
+  // The dialog keeps the last choices: a field that holds the value already is left as it is.
+  const wanted = { newName: name, newW: width, newH: height, newBg: bg };
+  const held = await page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), Object.keys(wanted));
+  for (const [i, [id, value]] of Object.entries(wanted).entries()) {
+    if (held[i] !== String(value)) await setField(page, `#${id}`, value);
+  }
   await page.click('#newCreate');
   await page.waitForFunction(({ name, width, height }) => {
     const d = window.__ombrel.state.state.doc;

@@ -281,9 +281,9 @@ s.test('every enabled entry of every menu runs in a document without an error', 
       ran += 1;
       await nextFrames(page, 2);
       while (inFlight > 0) await nextFrames(page, 1);
-      await nextFrames(page, 2);
-      // Whatever the entry opened is closed again, and a left document is made anew.
-      await page.evaluate(() => {
+      // Two frames on, whatever the entry opened is closed again, and a left document is made anew.
+      await page.evaluate(async () => {
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         for (const d of document.querySelectorAll('dialog[open]')) d.close('cancel');
         if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
       });

@@ -13,10 +13,10 @@ s.test('each built-in preset lays paint along a stroke; hard edges are all or no
   const presets = await harness.readState(page, (o) => o.state.paint.brushes.map((b) => [b.id, b.name, b.flow === 1 && !b.pOp]));
   assert.equal(presets.length, 21);
   for (const [id, name, solid] of presets) {
+    await page.click(`#brushList .brush-row:has(.brush-name:text-is("${name}"))`);
+    await page.waitForFunction((id) => window.__ombrel.state.paint.brush?.id === id, id);
+    await harness.brushControls(page, { size: 30, opacity: 100 });
     for (const aa of ['on', 'off']) {
-      await page.click(`#brushList .brush-row:has(.brush-name:text-is("${name}"))`);
-      await page.waitForFunction((id) => window.__ombrel.state.paint.brush?.id === id, id);
-      await harness.brushControls(page, { size: 30, opacity: 100 });
       await harness.setField(page, '#brushAA', aa);
       assert.deepEqual(await harness.readState(page, (o) => [o.state.paint.brush.size, o.state.paint.brush.opacity, o.state.paint.brush.aa]),
         [30, 100, aa]);
