@@ -141,13 +141,15 @@ export async function newDoc(page, { name = 'Test', width = 200, height = 120, b
   await nextFrames(page, 2);
 }
 
-// The client position of document (0, 0) and the view's scale, read from the shown canvas.
-export function docOrigin(page) {
-  return page.evaluate(() => {
+// The client position of document (0, 0) and the view's scale, read from
+// the shown canvas (after `frames` display frames).
+export function docOrigin(page, frames = 0) {
+  return page.evaluate(async (frames) => {
+    for (let i = 0; i < frames; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
     const r = document.getElementById('view').getBoundingClientRect();
     const d = window.__ombrel.state.state.doc;
     return { x: r.left, y: r.top, scale: r.width / d.width };
-  });
+  }, frames);
 }
 
 // Shows the document at 100 % (View ▸ Actual pixels, Ctrl+1) with its
@@ -158,8 +160,7 @@ export function docOrigin(page) {
 export async function actualPixels(page) {
   await page.keyboard.press('Control+1');
   await page.waitForFunction(() => document.getElementById('stZoom').textContent.startsWith('100'));
-  await nextFrames(page, 1);
-  return docOrigin(page);
+  return docOrigin(page, 1);
 }
 
 // A new document at 100 %: studio(page, w, h[, bg]) returns where document (0, 0) is on screen.

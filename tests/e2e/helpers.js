@@ -258,6 +258,12 @@ export async function pen(page) {
     down: (x, y, force = 0.5) => send('mousePressed', x, y, force, 1),
     move: (x, y, force = 0.5) => send('mouseMoved', x, y, force, 1),
     hover: (x, y) => send('mouseMoved', x, y, 0, 0),
+    // Moves through points [[x, y, force], ...] with the pen down, sent one
+    // after another without waiting for the page to handle each: the page
+    // gets them in order, several to a pointer event (its coalesced events)
+    // when they come faster than its frames. For strokes whose timing is not
+    // the subject.
+    moves: (points) => Promise.all(points.map(([x, y, force = 0.5]) => send('mouseMoved', x, y, force, 1))),
     up: (x, y) => send('mouseReleased', x, y, 0, 0),
     // Draws through points [[x, y, force], ...]: a press at the first, moves, a release at the last.
     async stroke(points) {

@@ -81,13 +81,15 @@ s.test('inside a soft selection the last frame of a stroke is what the release c
     const pts = [[10, y0], [60, y0 + 30], [110, y0], [160, y0 + 30], [230, y0]];
     const w0 = at(...pts[0]);
     await p.down(w0.x, w0.y, 0.7);
+    const moves = [];
     for (let j = 1; j < pts.length; j++) {
       const [ax, ay] = pts[j - 1], [bx, by] = pts[j];
       for (let i = 1; i <= 8; i++) {
         const q = at(ax + ((bx - ax) * i) / 8, ay + ((by - ay) * i) / 8);
-        await p.move(q.x, q.y, 0.7);
+        moves.push([q.x, q.y, 0.7]);
       }
     }
+    await p.moves(moves);
     await nextFrames(page, 2);
     const seen = await view();
     const end = at(...pts[pts.length - 1]);
