@@ -127,8 +127,6 @@ class ClaudeRoutes : public ::testing::Test {
 
 const json kPicture = "data:image/png;base64,iVBORw0KGgo=";
 
-}  // namespace
-
 TEST_F(ClaudeRoutes, RunsTheToolWithItsArgumentsFolderPictureAndMessage) {
   answer(R"({"type":"result","result":"Here you go","session_id":"sess-1","is_error":false})");
   const std::string chat = "3f2a9c1e-7b4d-4e8a-9f00-12ab34cd56ef";
@@ -330,3 +328,5 @@ TEST_F(ClaudeRoutes, ARelativeProgramPathStillRuns) {
   env.set("OMBREL_CLAUDE_EXE", relative.string());
   EXPECT_EQ(ask({{"chatId", "rel"}, {"prompt", "p"}, {"image", kPicture}}), json({{"ok", true}, {"text", "found"}}));
 }
+
+}  // namespace
