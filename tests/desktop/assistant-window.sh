@@ -3,6 +3,7 @@
 # (computed in JS there, since that canvas has no filter). A second request
 # reads the result back from the context text the page sends.
 source "$(dirname "$0")/lib/common.sh"
+source "$(dirname "$0")/lib/page.sh"
 
 console() { cat "$T/page.out" "$T/page.err" 2>/dev/null; }
 mkdir -p "$T/elsewhere" "$T/fake"
@@ -32,18 +33,22 @@ window_id() { xdotool search --onlyvisible --name '^Ombrel$' | head -n 1; }
 OMBREL_CLAUDE_EXE="$T/fake/claude" OMBREL_WEBVIEW_CONSOLE=1 start_ombrel page "$T/elsewhere/Moon.brv"
 wait_for "console | grep -q 'CONSOLE.*ombrel: booted'" 60 || fail "the page did not boot"
 wait_for '[ -n "$(window_id)" ]' 20 || fail "no window titled Ombrel"
-sleep 3
+page_until page 30 <<<"const { state } = await import('/js/state.js'); return state.doc?.width === 400;" \
+  || fail "the file named on the command line did not open"
 
 # "✦ Claude" sits at the right end of the studio header; opening the drawer focuses the request box.
 eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
 xdotool windowfocus --sync "$(window_id)" 2>/dev/null || true
 xdotool mousemove "$((X + WIDTH - 56))" "$((Y + 18))" click 1
-sleep 1
+page_until page 10 <<<"return document.activeElement?.id === 'claudeInput';" || fail "the drawer did not open"
 xdotool type --delay 30 'paint it'
 xdotool key Return
 wait_for "[ -s '$T/fake/stdin-1.txt' ]" 60 || fail "no request reached Claude Code (was the drawer opened?)"
 grep -q '^CANVAS: 400×300 px (the PNG is scaled to 400×300;' "$T/fake/stdin-1.txt" || fail "the first request lacks the canvas line"
-sleep 4
+page_until page 30 <<'JS' || fail "the first reply was not handled"
+const { state } = await import('/js/state.js');
+return !state.claudeBusy && state.doc.layers.some((l) => l.name === 'B') && document.activeElement?.id === 'claudeInput';
+JS
 
 # The second request describes the layers the first reply made.
 printf '{"type":"result","is_error":false,"session_id":"s1","result":"Nice."}' >"$T/fake/answer.json"

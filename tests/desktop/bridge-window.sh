@@ -4,7 +4,7 @@
 # saves the artwork into the projects folder and closes the window. A clean
 # document closes at once.
 source "$(dirname "$0")/lib/common.sh"
-export OMBREL_TEST_HOOKS=1
+source "$(dirname "$0")/lib/page.sh"
 
 console() { cat "$T/page.out" "$T/page.err" 2>/dev/null; }
 projects="$HOME/Documents/Ombrel Projects"
@@ -22,27 +22,34 @@ key() { xdotool windowfocus --sync "$(window_id)" 2>/dev/null || true; xdotool k
 OMBREL_WEBVIEW_CONSOLE=1 start_ombrel page "$T/elsewhere/Dune.brv"
 wait_for "console | grep -q 'CONSOLE.*ombrel: booted'" 60 || fail "the page did not boot"
 wait_for '[ -n "$(window_id)" ]' 20 || fail "no window titled Ombrel"
-# Give the bridge a moment to fetch and open the handed-over file.
-sleep 3
+# The bridge fetches and opens the handed-over file.
+page_until page 30 <<<"const { state } = await import('/js/state.js'); return state.doc?.width === 400;" \
+  || fail "the handed-over file did not open"
 
 # A stroke across the canvas makes the opened document dirty.
 centre
 xdotool mousemove "$((CX - 80))" "$CY" mousedown 1
 for dx in -60 -40 -20 0 20 40 60 80; do xdotool mousemove "$((CX + dx))" "$((CY + dx / 4))"; sleep 0.05; done
 xdotool mouseup 1
-sleep 0.5
+page_until page 10 <<<"const { state } = await import('/js/state.js'); return state.dirty;" \
+  || fail "the stroke did not change the opened document"
 
-# Close request: the Leave dialog holds the window; Escape stays.
+leave_dialog() { page_until page "$1" <<<"return document.getElementById('leaveDialog')?.open === $2;"; }
+
+# Close request: the Leave dialog holds the window; Escape stays, also past
+# the time after which an unanswered request closes the window.
+asked=$SECONDS
 kill -USR2 "$PID"
-sleep 1.5
+leave_dialog 20 true || fail "no Leave dialog on a close request"
 key Escape
-sleep 4
+leave_dialog 10 false || fail "Escape did not take the Leave dialog away"
+sleep "$((asked + 4 > SECONDS ? asked + 4 - SECONDS : 0))"
 alive "$PID" || fail "the window closed although the artist stayed (was the document opened and changed?)"
 [ ! -e "$projects/Dune.brv" ] || fail "something was saved before the artist asked"
 
 # Close request again: Enter in the name field saves under the shown name and closes.
 kill -USR2 "$PID"
-sleep 1.5
+leave_dialog 20 true || fail "no Leave dialog on the second close request"
 key Return
 wait_for "! alive $PID" 15 || fail "Save in the Leave dialog did not close the window"
 [ -s "$projects/Dune.brv" ] || fail "the opened file was not saved into the projects folder"

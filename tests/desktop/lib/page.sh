@@ -28,3 +28,16 @@ page_run() {
 wait_for_page() {
   wait_for "page_output $1 | grep -q 'CONSOLE.*ombrel: booted'" 60 || fail "the page did not boot"
 }
+
+# Waits up to $2 seconds until the script on standard input returns true in
+# the page of copy $1. Each look gets a few seconds: a script sent while the
+# web view is busy can go unanswered, and the next look asks anew.
+page_until() {
+  local name=$1 limit=$2 script deadline
+  script=$(cat)
+  deadline=$((SECONDS + limit))
+  until (page_run "$name" 5 <<<"$script" | grep -qx true); do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
