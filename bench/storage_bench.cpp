@@ -202,7 +202,13 @@ int main(int argc, char** argv) {
       failures += !util::json_error(received).empty();
       check_ms.push_back(millis_since(t0));
       t0 = Clock::now();
-      failures += static_cast<bool>(server::write_file_atomically(projects / "breakdown.brv", received));
+      {
+        // As the save writes: around the cache, whole blocks first.
+        server::FileReplacement file(projects / "breakdown.brv", true);
+        const std::size_t blocks = received.size() - received.size() % platform::NewFile::kDirectBlock;
+        failures += file.open() || file.write(std::string_view(received).substr(0, blocks)) ||
+                    file.write(std::string_view(received).substr(blocks)) || file.commit();
+      }
       write.push_back(millis_since(t0));
       t0 = Clock::now();
       failures += static_cast<bool>(server::copy_file_atomically(projects / "breakdown.brv", projects / "breakdown backup.brv"));

@@ -48,15 +48,22 @@ std::error_code write_new_file_synced(const fs::path& path, std::string_view dat
 // the disk. Closed unsynced when destroyed.
 class NewFile {
  public:
+  static constexpr std::size_t kDirectBlock = 4096;
+
   NewFile() = default;
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
   // Creates `path` with `mode`, never over an existing file or through a
-  // symbolic link.
-  std::error_code create(const fs::path& path, unsigned mode = 0644);
-  // Appends all of `data`.
+  // symbolic link. `around_cache` is for large files written once: their
+  // blocks go from the program's memory to the disk without the system
+  // first taking memory to cache them (where the system allows it).
+  std::error_code create(const fs::path& path, unsigned mode = 0644, bool around_cache = false);
+  // Appends all of `data`. Around the cache, every write that starts and
+  // ends at a multiple of kDirectBlock bytes goes straight to the disk and
+  // returns when it is there; the first that does not, and all after it,
+  // go through the cache.
   std::error_code write(std::string_view data);
   // Asks the system to start putting what was written so far on the disk
   // and returns without waiting, so that the sync at the end finds little
@@ -72,6 +79,8 @@ class NewFile {
   std::intptr_t handle_ = -1;
   std::uint64_t written_ = 0;
   std::uint64_t writeback_from_ = 0;  // where the next start_writeback() begins
+  bool around_cache_ = false;
+  std::shared_ptr<char> staging_;  // aligned memory the direct writes go from
 };
 
 // Flushes a folder's entries (a rename inside it) to the disk.

@@ -1,10 +1,10 @@
 // Routes that keep the artist's work on disk: projects, backups, trash,
 // exports, the projects-folder setting and the folder windows.
 #include <chrono>
-#include <future>
 
 #include "app/settings.h"
 #include "platform/platform.h"
+#include "server/background_writer.h"
 #include "server/router.h"
 #include "server/storage.h"
 #include "util/base64.h"
@@ -65,18 +65,22 @@ std::error_code write_backup(const fs::path& folder, const std::string& clean, c
 // writes, yet the disk starts long before the body is all there.
 constexpr std::size_t kWriteSlice = std::size_t{4} << 20;
 
-// Receives a body into `kept` and, as it arrives, into a replacement of
-// `path`. The replacement is opened with the first piece, so a body refused
-// before any arrives touches no disk. The first error of the file is kept in
-// `ec` and the rest of the body still read. False when the body was refused
-// or cut short.
-bool receive_into_file(const Request& req, const fs::path& path, FileReplacement& file, std::string& kept,
-                       std::error_code& ec) {
+// Receives a body into `kept` and hands it, as it arrives, to `writer`,
+// which writes it to a replacement of `path` on a thread of its own. The
+// replacement is opened with the first piece, so a body refused before any
+// arrives touches no disk. An error opening it is kept in `ec` and the rest
+// of the body still read. False when the body was refused or cut short.
+bool receive_into_file(const Request& req, const fs::path& path, FileReplacement& file, BackgroundWriter& writer,
+                       std::string& kept, std::error_code& ec) {
   bool opened = false;
-  std::size_t written = 0;
-  const auto write_kept = [&] {
-    if (!ec) ec = file.write(std::string_view(kept).substr(written));
-    written = kept.size();
+  std::size_t handed = 0;  // how much of `kept` the writer has been given
+  // Whole blocks of the disk, so that they can go to it directly; the
+  // last slice takes the rest.
+  const auto hand_over = [&](bool last) {
+    std::size_t n = kept.size() - handed;
+    if (!last) n -= n % platform::NewFile::kDirectBlock;
+    if (!ec) writer.write(std::string_view(kept).substr(handed, n));
+    handed += n;
   };
   const bool ok = req.read_body([&](std::string_view piece) {
     if (!opened) {
@@ -87,10 +91,14 @@ bool receive_into_file(const Request& req, const fs::path& path, FileReplacement
       fs::create_directories(path.parent_path(), folder_ec);
       ec = folder_ec ? folder_ec : file.open();
     }
+    // The writer reads its slices where they are: the buffer may move (a
+    // body longer than announced, or of no announced length) only once
+    // they are written.
+    if (kept.size() + piece.size() > kept.capacity()) writer.wait_idle();
     kept.append(piece);
-    if (kept.size() - written >= kWriteSlice) write_kept();
+    if (kept.size() - handed >= kWriteSlice) hand_over(false);
   });
-  if (ok && opened) write_kept();
+  if (ok && opened) hand_over(true);
   return ok;
 }
 
@@ -99,22 +107,15 @@ Response save(Shared& shared, const Request& req) {
   // to the disk as it arrives, and the disk finishes while it is checked.
   const fs::path folder = shared.projects_folder();
   const fs::path path = project_path(folder, req.param("name"));
-  FileReplacement file(path);
+  FileReplacement file(path, true);
+  BackgroundWriter writer(file);  // done with the file before it goes
   std::string body;
   std::error_code ec;
-  if (!receive_into_file(req, path, file, body, ec)) return {};  // the HTTP layer answers
-  std::future<std::error_code> synced;
-  if (!ec && !body.empty()) {
-    try {
-      synced = std::async(std::launch::async, [&file] { return file.sync(); });
-    } catch (const std::system_error&) {
-      // No thread to spare: commit() syncs after the check.
-    }
-  }
+  if (!receive_into_file(req, path, file, writer, body, ec)) return {};  // the HTTP layer answers
+  if (!ec) writer.end();
   const std::string error = util::json_error(body);
-  if (synced.valid()) ec = synced.get();
   if (!error.empty()) return error_response("not valid project data: " + error);
-  if (ec || (ec = file.commit())) return os_error(ec);
+  if (ec || (ec = writer.wait()) || (ec = file.commit())) return os_error(ec);
   if (req.has_param("backup")) {
     if ((ec = write_backup(folder, util::clean_name(req.param("name")), path))) return os_error(ec);
   }

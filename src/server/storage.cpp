@@ -118,7 +118,8 @@ std::error_code install(const fs::path& temp, const fs::path& target) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(fs::path target) : target_(std::move(target)) {}
+FileReplacement::FileReplacement(fs::path target, bool around_cache)
+    : target_(std::move(target)), around_cache_(around_cache) {}
 
 FileReplacement::~FileReplacement() {
   if (temp_.empty() || committed_) return;
@@ -128,7 +129,7 @@ FileReplacement::~FileReplacement() {
 }
 
 std::error_code FileReplacement::open() {
-  return create_temporary(target_, temp_, [this](const fs::path& temp) { return file_.create(temp); });
+  return create_temporary(target_, temp_, [this](const fs::path& temp) { return file_.create(temp, 0644, around_cache_); });
 }
 
 std::error_code FileReplacement::write(std::string_view data) {

@@ -43,7 +43,8 @@ std::error_code write_file_atomically(const fs::path& target, std::string_view d
 // its temporary file with it.
 class FileReplacement {
  public:
-  explicit FileReplacement(fs::path target);
+  // `around_cache` for large files: see platform::NewFile.
+  explicit FileReplacement(fs::path target, bool around_cache = false);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -63,6 +64,7 @@ class FileReplacement {
   fs::path target_;
   fs::path temp_;  // empty until open() made it
   platform::NewFile file_;
+  bool around_cache_;
   bool synced_ = false;
   bool committed_ = false;
 };

@@ -4,10 +4,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include "test_server.h"
 
@@ -332,6 +336,27 @@ TEST(HttpLayer, AFailedSaveKeepsTheOldProjectAndLeavesNoTemporaryFile) {
     for (const auto& e : fs::directory_iterator(s.projects())) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"keep.brv"}) << k.what;
     EXPECT_EQ(read_file(s.projects() / "keep.brv"), old_project) << k.what;
+  }
+  // The disk refuses a write part way (here past a limit on file sizes, with
+  // some of the body written): the save fails with the system's message.
+  {
+    write_file(s.projects() / "keep.brv", old_project);
+    const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);  // the write fails rather than the process
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 6 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto answers = split_answers(raw_exchange(s.port, save_request(s, "keep", body)));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_signal);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, 500);
+    EXPECT_EQ(json::parse(answers[0].body).value("error", ""), std::generic_category().message(EFBIG));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(s.projects())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.brv"});
+    EXPECT_EQ(read_file(s.projects() / "keep.brv"), old_project);
   }
   // The connection layer is still sound: the same body saves whole.
   const auto answers = split_answers(raw_exchange(s.port, save_request(s, "keep", body, "Connection: close\r\n")));

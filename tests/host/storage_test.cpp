@@ -227,6 +227,36 @@ TEST(Files, ReadFileReadsLargeAndUnsizedFiles) {
 #endif
 }
 
+// Writes around the cache take whole blocks; any other write, and every one
+// after it, goes through the cache: either way the file holds every byte in
+// order.
+TEST(Files, WritesAroundTheCacheKeepEveryByteInOrder) {
+  using ombrel::platform::NewFile;
+  ombrel::testing::TempFolder t;
+  const std::size_t block = NewFile::kDirectBlock;
+  std::string data((9 << 20) + 3 * block + 5, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + (i * 7) % 26);
+  const std::vector<std::vector<std::size_t>> pieces = {
+      {data.size()},                                   // not whole blocks
+      {9 << 20, 3 * block, 5},                         // whole blocks, more than one copy's worth, then the rest
+      {block, 7, block, data.size() - 2 * block - 7},  // an odd piece, then blocks through the cache
+  };
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const auto path = t.path() / ("f" + std::to_string(k));
+    NewFile file;
+    ASSERT_FALSE(file.create(path, 0644, true));
+    std::size_t at = 0;
+    for (const std::size_t n : pieces[k]) {
+      ASSERT_FALSE(file.write(std::string_view(data).substr(at, n)));
+      at += n;
+    }
+    ASSERT_EQ(at, data.size());
+    ASSERT_FALSE(file.sync());
+    ASSERT_FALSE(file.close());
+    EXPECT_TRUE(ombrel::testing::read_file(path) == data) << k;
+  }
+}
+
 // A replacement written in pieces leaves the target as it was until it is
 // committed, and one dropped uncommitted takes its temporary file with it.
 TEST(Files, AReplacementShowsOnlyOnceCommitted) {

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -94,17 +97,53 @@ std::error_code read_file(const fs::path& path, std::string& out, std::size_t li
 
 NewFile::~NewFile() { UniqueFd(static_cast<int>(handle_)).reset(); }
 
-std::error_code NewFile::create(const fs::path& path, unsigned mode) {
+std::error_code NewFile::create(const fs::path& path, unsigned mode, bool around_cache) {
   UniqueFd(static_cast<int>(std::exchange(handle_, -1))).reset();
   written_ = writeback_from_ = 0;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return last_error();
   handle_ = fd;
+  // Asked for after the file exists: a file system that cannot write
+  // around its cache refuses here, and the file is simply written through it.
+  around_cache_ = around_cache && ::fcntl(fd, F_SETFL, O_DIRECT) == 0;
   return {};
 }
 
+namespace {
+// The most a direct write copies into its aligned memory at a time.
+constexpr std::size_t kStagingBytes = std::size_t{4} << 20;
+}  // namespace
+
 std::error_code NewFile::write(std::string_view data) {
-  if (auto ec = write_all(static_cast<int>(handle_), data)) return ec;
+  const int fd = static_cast<int>(handle_);
+  const auto through_cache = [&] {
+    if (around_cache_) ::fcntl(fd, F_SETFL, 0);
+    around_cache_ = false;
+  };
+  if (around_cache_ && (written_ % kDirectBlock != 0 || data.size() % kDirectBlock != 0)) through_cache();
+  if (around_cache_ && !staging_) {
+    staging_.reset(static_cast<char*>(std::aligned_alloc(kDirectBlock, kStagingBytes)), std::free);
+    if (!staging_) through_cache();
+  }
+  // Direct writes need memory aligned to the disk's blocks, which the data
+  // given seldom is: it is copied into aligned memory used again and again,
+  // where the cache would take fresh memory for every block.
+  while (around_cache_ && !data.empty()) {
+    const std::size_t n = std::min(data.size(), kStagingBytes);
+    std::memcpy(staging_.get(), data.data(), n);
+    const ssize_t done = ::write(fd, staging_.get(), n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno != EINVAL) return last_error();
+    if (done <= 0 || static_cast<std::size_t>(done) % kDirectBlock != 0) {
+      // A disk that wants other alignment, or a short write that left the
+      // rest unaligned: the rest goes through the cache.
+      through_cache();
+      if (done <= 0) break;
+    }
+    data.remove_prefix(static_cast<std::size_t>(done));
+    written_ += static_cast<std::uint64_t>(done);
+  }
+  if (auto ec = write_all(fd, data)) return ec;
   written_ += data.size();
   return {};
 }
