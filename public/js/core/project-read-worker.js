@@ -2,17 +2,22 @@
 // picked file), splits it as it arrives into its structure and its layer
 // pictures (core/project-scan.js), and decodes each picture once its bytes
 // are in, at most DECODING of them ahead of the page taking them. The page
-// sends {source, nonce, prefix} (source: a URL or a Blob); the worker
-// answers, in this order:
+// sends {source, nonce, prefix, helper} (source: a URL or a Blob; helper:
+// whether a second worker decodes pictures too); the worker answers, in this
+// order:
 //   {progress: fraction of the bytes read}, many times;
 //   {picture: n, bitmap, png, small} (png: the picture's bytes as a Blob
 //   when it is a PNG, else null; small: the picture shrunk to the size of
 //   a project's thumbnail, or null) or, where the engine could not decode
 //   it here,
-//   {picture: n, bytes, type}, one for each picture;
+//   {picture: n, bytes, type}, or {delegate: n, type, bytes}: a picture for
+//   the helper, one for each picture;
 //   {data} the parsed structure, its pictures as markers, after every picture;
 // or {fail: message, status} at the first fault, or {unsupported: true}
-// where this engine cannot decode pictures in a worker.
+// where this engine cannot decode pictures in a worker. The page answers
+// each picture with {drawn: n} once it has taken it (from either worker).
+// The helper is this script too: sent {picture: n, type, bytes} it answers
+// as the reader answers a picture.
 import { projectScanner } from './project-scan.js';
 import { thumbSize } from './project-format.js';
 import { shrinkToBitmap } from './worker-shrink.js';
@@ -28,7 +33,7 @@ async function replyError(res) {
   return res.statusText || 'HTTP ' + res.status;
 }
 
-async function read({ source, nonce, prefix }) {
+async function read({ source, nonce, prefix, helper = false }) {
   if (typeof createImageBitmap !== 'function' || typeof TextDecoder !== 'function') {
     self.postMessage({ unsupported: true });
     return;
@@ -51,6 +56,7 @@ async function read({ source, nonce, prefix }) {
   // cores only crowd out the page's thread.
   const queue = [];
   let places = DECODING;
+  const helped = new Set(); // pictures with the helper
   let left = 0; // pictures found and not yet drawn
   let reading = true; // more of the file to come
   let allDone = null;
@@ -59,20 +65,20 @@ async function read({ source, nonce, prefix }) {
     while (places > 0 && queue.length) {
       places--;
       const { n, type, bytes } = queue.shift();
-      const blob = new Blob([bytes], { type });
-      // a PNG's bytes are what a save of the unchanged layer writes again
-      const png = type === 'image/png' ? blob : null;
-      createImageBitmap(blob, { colorSpaceConversion: 'none' }).then(
-        (bitmap) => {
-          const small = shrunk(bitmap);
-          self.postMessage({ picture: n, bitmap, png, small }, small ? [bitmap, small] : [bitmap]);
-        },
-        () => { self.postMessage({ picture: n, bytes, type }, [bytes.buffer]); drawn(); },
-      );
+      // the one of the two with fewer pictures in hand decodes it: what
+      // follows a decode here (the shrink, the sending) then shares the
+      // cores with the reading of the file instead of waiting behind it
+      if (helper && helped.size < DECODING - places - 1 - helped.size) {
+        helped.add(n);
+        self.postMessage({ delegate: n, type, bytes }, [bytes.buffer]);
+      } else {
+        decodePicture(n, type, bytes);
+      }
     }
   };
-  // a picture left the worker's hands: its place is free again
-  const drawn = () => {
+  // a picture left the workers' hands: its place is free again
+  const drawn = (n) => {
+    helped.delete(n);
     places++;
     if (--left === 0 && reading === false) allDone();
     next();
@@ -111,6 +117,21 @@ async function read({ source, nonce, prefix }) {
   self.postMessage({ data });
 }
 
+// Decodes picture n and sends it to the page: as a bitmap with its PNG's
+// bytes and its shrunk copy, or as its bytes where it does not decode here.
+function decodePicture(n, type, bytes) {
+  const blob = new Blob([bytes], { type });
+  // a PNG's bytes are what a save of the unchanged layer writes again
+  const png = type === 'image/png' ? blob : null;
+  createImageBitmap(blob, { colorSpaceConversion: 'none' }).then(
+    (bitmap) => {
+      const small = shrunk(bitmap);
+      self.postMessage({ picture: n, bitmap, png, small }, small ? [bitmap, small] : [bitmap]);
+    },
+    () => self.postMessage({ picture: n, bytes, type }, [bytes.buffer]),
+  );
+}
+
 // A picture shrunk as a save shrinks a layer for the project's thumbnail,
 // made here while the picture is at hand: a save of the unchanged layer
 // then has it without scaling the whole layer on the page's thread.
@@ -120,10 +141,11 @@ function shrunk(bitmap) {
 
 // Pictures being decoded, or sent and not yet taken by the page, at most.
 const DECODING = 2;
-// Called when the page says it has taken a picture it was sent.
+// Called when the page says it has taken a picture.
 let pictureDrawn = () => {};
 
 self.onmessage = (e) => {
-  if (e.data.drawn !== undefined) { pictureDrawn(); return; }
+  if (e.data.drawn !== undefined) { pictureDrawn(e.data.drawn); return; }
+  if (e.data.picture !== undefined) { decodePicture(e.data.picture, e.data.type, e.data.bytes); return; }
   read(e.data).catch((err) => self.postMessage({ fail: String((err && err.message) || err) }));
 };

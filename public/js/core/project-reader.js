@@ -29,14 +29,21 @@ function pictureCanvas(img) {
 // is handed out once. Resolves to null where no
 // worker can do it (the caller reads the file on the page); rejects with
 // the fault's message. `progress(fraction)` follows the work.
+// A second worker (the same script) decodes every other picture, so that
+// what follows each decode is shared out over two threads.
 export function readProjectFile(source, { prefix = '', progress = null } = {}) {
   let worker;
+  let helper = null;
   try {
     if (typeof Worker !== 'function') return Promise.resolve(null);
-    // From the page's address: the page's scripts may come bundled from another folder.
-    worker = new Worker(new URL('js/core/project-read-worker.js', document.baseURI), { type: 'module' });
+    worker = startReader();
   } catch {
     return Promise.resolve(null);
+  }
+  try {
+    helper = startReader();
+  } catch {
+    // one worker does it all
   }
   const nonce = Math.random().toString(36).slice(2) + Date.now().toString(36);
   const pictures = new Map();
@@ -47,15 +54,50 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
     progress?.(shown);
   };
   return new Promise((resolve, reject) => {
-    const end = (fn, value) => { worker.terminate(); fn(value); };
+    const end = (fn, value) => {
+      worker.terminate();
+      helper?.terminate();
+      fn(value);
+    };
     worker.onerror = (e) => {
       e.preventDefault?.();
       if (heard) end(reject, new Error('the project reader stopped'));
       else end(resolve, null); // the worker did not start here: read on the page
     };
+    if (helper) {
+      helper.onerror = (e) => {
+        e.preventDefault?.();
+        end(reject, new Error('the project reader stopped'));
+      };
+      helper.onmessage = ({ data: m }) => { if (m.picture !== undefined) took(m); };
+    }
+    // a picture from either worker, kept as the promise of its pixels
+    const took = (m) => {
+      let made;
+      if (m.bitmap) {
+        if (m.png) keepFor(m.bitmap, 'file', 0, m.png);
+        if (m.small) keepFor(m.bitmap, 'small', 0, m.small);
+        made = Promise.resolve(m.bitmap);
+      } else {
+        // its bytes left the worker: the place is free at once
+        worker.postMessage({ drawn: m.picture });
+        made = decodeImage(new Blob([m.bytes], { type: m.type }), LAYER_UNREADABLE).then(pictureCanvas);
+      }
+      const drawing = made.finally(() => {
+        drawn++;
+        say();
+        if (m.bitmap) worker.postMessage({ drawn: m.picture }); // taken: its place in the worker is free
+      });
+      drawing.catch(() => {}); // a fault is told by the layer that takes it
+      pictures.set(m.picture, drawing);
+    };
     worker.onmessage = ({ data: m }) => {
       heard = true;
       if (m.unsupported) return end(resolve, null);
+      if (m.delegate !== undefined) {
+        helper.postMessage({ picture: m.delegate, type: m.type, bytes: m.bytes }, [m.bytes.buffer]);
+        return undefined;
+      }
       if (m.fail !== undefined) {
         const err = new Error(m.fail);
         if (m.status) err.status = m.status;
@@ -65,24 +107,7 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
         read = m.progress;
         return say();
       }
-      if (m.picture !== undefined) {
-        let made;
-        if (m.bitmap) {
-          if (m.png) keepFor(m.bitmap, 'file', 0, m.png);
-          if (m.small) keepFor(m.bitmap, 'small', 0, m.small);
-          made = Promise.resolve(m.bitmap);
-        } else {
-          made = decodeImage(new Blob([m.bytes], { type: m.type }), LAYER_UNREADABLE).then(pictureCanvas);
-        }
-        const drawing = made.finally(() => {
-          drawn++;
-          say();
-          if (m.bitmap) worker.postMessage({ drawn: m.picture }); // taken: its place in the worker is free
-        });
-        drawing.catch(() => {}); // a fault is told by the layer that takes it
-        pictures.set(m.picture, drawing);
-        return undefined;
-      }
+      if (m.picture !== undefined) return took(m);
       read = 1;
       end(resolve, {
         data: m.data,
@@ -98,6 +123,12 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
       });
       return undefined;
     };
-    worker.postMessage({ source, nonce, prefix });
+    worker.postMessage({ source, nonce, prefix, helper: !!helper });
   });
+}
+
+// A project reader worker, from the page's address: the page's scripts may
+// come bundled from another folder.
+function startReader() {
+  return new Worker(new URL('js/core/project-read-worker.js', document.baseURI), { type: 'module' });
 }
