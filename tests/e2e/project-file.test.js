@@ -351,7 +351,22 @@ s.test('an opened project draws its layers from the read pictures until each is 
   ];
   fs.writeFileSync(path.join(s.host.dirs.projects, 'Held.brv'), JSON.stringify(file({ width: W, height: H, active: 0, layers })));
   await showGallery(page);
+  // the readers' messages: the pictures are found in one piece of the file,
+  // so the second worker decodes at least one of them
+  await page.evaluate(() => {
+    const Real = window.Worker;
+    window.RealWorker = Real;
+    window.readerSaid = [];
+    window.Worker = function (...args) {
+      const w = new Real(...args);
+      w.addEventListener('message', (e) => window.readerSaid.push(Object.keys(e.data)[0]));
+      return w;
+    };
+  });
   await openCard(page, 'Held');
+  const said = await page.evaluate(() => { window.Worker = window.RealWorker; return window.readerSaid; });
+  assert.ok(said.includes('delegate'), 'a picture goes to the second worker');
+  assert.equal(said.filter((k) => k === 'picture').length, 3, 'every picture comes back decoded');
   // once the picture is on screen the active layer gets its canvas, ready for a stroke
   await page.waitForFunction(() => {
     const { documentOps: D, state: S } = window.__ombrel;
