@@ -15,10 +15,12 @@ for t in *.sh; do
   [[ $t = run.sh || " ${tests[*]} " = *" $t "* ]] || tests+=("$t")
 done
 
-# Runs test $1 into its log and notes its exit status and time.
+# Runs test $1 into its log and notes its exit status and time. The time
+# limit only ends a hung test: two at a time on a loaded machine, the
+# longest took two and a half minutes.
 run_one() {
   local start=$SECONDS
-  timeout -k 10 180 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$1" >"$logs/$1.out" 2>&1
+  timeout -k 10 300 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$1" >"$logs/$1.out" 2>&1
   echo "$? $((SECONDS - start))" >"$logs/$1.rc"
 }
 
@@ -29,6 +31,7 @@ report() {
   read -r rc s <"$logs/$t.rc"
   echo "-- desktop: $t (${s} s)"
   cat "$logs/$t.out"
+  [ "$rc" != 124 ] || echo "$t was stopped after ${s} s"
   if [ "$rc" = 0 ]; then echo "ok $t"; else failed+=("$t"); fi
 }
 # Reports and forgets the tests that ended.
