@@ -17,10 +17,12 @@ done
 
 # Runs test $1 into its log and notes its exit status and time. The time
 # limit only ends a hung test: two at a time on a loaded machine, the
-# longest took two and a half minutes.
+# longest took two and a half minutes. The display never resets when its
+# last window goes: a test that closes one window and opens the next at once
+# could otherwise find it resetting and fail to connect.
 run_one() {
   local start=$SECONDS
-  timeout -k 10 300 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$1" >"$logs/$1.out" 2>&1
+  timeout -k 10 300 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$1" >"$logs/$1.out" 2>&1
   echo "$? $((SECONDS - start))" >"$logs/$1.rc"
 }
 
