@@ -18,11 +18,9 @@ EOF2
 # At once: a save of this size ends within a few seconds on a quiet machine,
 # and a close after it has nothing left to ask about.
 kill -USR2 "$PID"
-# Each look gets a few seconds: a page script sent right after the close
-# request can go unanswered in the web view, and the next look asks anew.
-wait_for "page_run page 5 <<<\"return !!document.getElementById('leaveDialog')?.open;\" | grep -qx true" 60 \
+page_until page 60 <<<"return !!document.getElementById('leaveDialog')?.open;" \
   || fail "the Leave question did not appear"
-wait_for "page_run page 5 <<<\"const { state } = await import('/js/state.js'); return state.saving;\" | grep -qx false" 150 \
+page_until page 150 <<<"const { state } = await import('/js/state.js'); return !state.saving;" \
   || fail "the save did not end (toast: $(page_run page <<<"return document.getElementById('toast')?.textContent || '';"))"
 alive "$PID" || fail "the window was destroyed during the save"
 [ "$(busy_dialogs)" -eq 0 ] || fail "the page answered late enough to ask whether it is busy"
