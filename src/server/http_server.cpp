@@ -167,14 +167,26 @@ bool read_body_in_pieces(const httplib::Request& req, const httplib::ContentRead
   return ok;
 }
 
-// The same straight from the connection's buffer, without the library's
-// copy of every few kilobytes, for a body of a length within the limit that
-// the library would pass on unchanged. False when the body was cut short.
-bool read_straight_in_pieces(BufferedSocket& connection, std::size_t length, const Request::BodyPieces& take) {
+// The same straight from the connection, without the library's copy of
+// every few kilobytes, for a body of a length within the limit that the
+// library would pass on unchanged: into the route's room when it gives
+// some (large receives, no copy), else from the connection's buffer. False
+// when the body was cut short.
+bool read_straight_in_pieces(BufferedSocket& connection, std::size_t length, const Request::BodyPieces& take,
+                             const Request::BodyRoom& room) {
   PieceTaker taker(take);
+  char* into = room ? room(length) : nullptr;
   while (length > 0) {
-    const std::string_view piece = connection.take(length);
-    if (piece.empty()) return false;
+    std::string_view piece;
+    if (into) {
+      const std::ptrdiff_t n = connection.read(into, length);
+      if (n <= 0) return false;
+      piece = std::string_view(into, static_cast<std::size_t>(n));
+      into += n;
+    } else {
+      piece = connection.take(length);
+      if (piece.empty()) return false;
+    }
     length -= piece.size();
     taker(piece);
   }
@@ -259,18 +271,18 @@ HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
     BufferedSocket* const connection = serving_connection;
     const bool straight = connection && request.body_length && *request.body_length <= kMaxBodyBytes &&
                           !req.has_header("Content-Encoding");
-    request.read_body = [&](const Request::BodyPieces& take) {
+    request.read_body = [&](const Request::BodyPieces& take, const Request::BodyRoom& room) {
       read_once = true;
       if (!straight) {
         refused = !read_body_in_pieces(req, read, take);
-      } else if ((refused = !read_straight_in_pieces(*connection, *request.body_length, take))) {
+      } else if ((refused = !read_straight_in_pieces(*connection, *request.body_length, take, room))) {
         res.status = 400;  // as the library answers a body cut short
       }
       return !refused;
     };
     Response response = impl_->router.dispatch(*impl_->shared, request);
     // A route that answered without its body still has it read.
-    if (!read_once) request.read_body([](std::string_view) {});
+    if (!read_once) request.read_body([](std::string_view) {}, nullptr);
     // The library answers a refused body itself.
     if (!refused) apply_response(std::move(response), res);
   };

@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-json body_json(const httplib::Result& r) { return json::parse(r->body); }
-
 // Percent-encodes everything but unreserved characters, for a query value.
 std::string query_value(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";

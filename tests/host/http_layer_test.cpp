@@ -277,6 +277,39 @@ TEST(HttpLayer, AnswersRequestsQueuedOnOneConnectionInOrder) {
   }
 }
 
+// Saves one after another reuse the memory the last one was received into:
+// each stores and checks only its own bytes, shorter or longer than the last.
+TEST(HttpLayer, ASaveAfterALargerOneHoldsOnlyItsOwnBytes) {
+  TestServer s;
+  const std::string big = json{{"thumb", "data:image/jpeg;base64,BIG"}, {"pad", std::string(3 << 20, 'b')}}.dump();
+  const std::string small = json{{"thumb", "data:image/jpeg;base64,SMALL"}}.dump();
+  const std::string larger = json{{"thumb", "data:image/jpeg;base64,L"}, {"pad", std::string(5 << 20, 'l')}}.dump();
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string stored;  // the project afterwards
+  };
+  const std::vector<Case> cases = {
+      {"large", big, big},
+      {"the large one cut short of its end", big.substr(0, big.size() - 2), big},
+      {"small", small, small},
+      {"the small one's start, whole only with the bytes after it", small.substr(0, small.size() - 1), small},
+      {"larger than all before", larger, larger},
+      {"large again", big, big},
+  };
+  for (const auto& k : cases) {
+    const auto answers = split_answers(raw_exchange(s.port, save_request(s, "again", k.body, "Connection: close\r\n")));
+    ASSERT_EQ(answers.size(), 1u) << k.what;
+    const bool whole = k.body == k.stored;
+    EXPECT_EQ(answers[0].status, whole ? 200 : 500) << k.what << " " << answers[0].body;
+    if (!whole) {
+      const std::string error = json::parse(answers[0].body).value("error", "");
+      EXPECT_EQ(error.rfind("not valid project data: ", 0), 0u) << k.what << " " << error;
+    }
+    EXPECT_TRUE(read_file(s.projects() / "again.brv") == k.stored) << k.what;
+  }
+}
+
 // A body the client stops sending, early or after several of the server's
 // reads, saves nothing, and the server goes on serving.
 TEST(HttpLayer, ABodyCutShortSavesNothing) {

@@ -15,8 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-json body_json(const httplib::Result& r) { return json::parse(r->body); }
-
 std::string project_body(const std::string& tag, std::size_t padding = 0) {
   return json{{"thumb", "data:image/jpeg;base64,AAAA"}, {"width", 64}, {"height", 32}, {"tag", tag},
               {"pad", std::string(padding, 'x')}}

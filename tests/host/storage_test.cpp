@@ -241,19 +241,28 @@ TEST(Files, WritesAroundTheCacheKeepEveryByteInOrder) {
       {9 << 20, 3 * block, 5},                         // whole blocks, more than one copy's worth, then the rest
       {block, 7, block, data.size() - 2 * block - 7},  // an odd piece, then blocks through the cache
   };
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    const auto path = t.path() / ("f" + std::to_string(k));
-    NewFile file;
-    ASSERT_FALSE(file.create(path, 0644, true));
-    std::size_t at = 0;
-    for (const std::size_t n : pieces[k]) {
-      ASSERT_FALSE(file.write(std::string_view(data).substr(at, n)));
-      at += n;
+  // The same bytes in memory aligned for direct writes, which goes to the
+  // disk from where it is, and in memory that is not, which is copied first.
+  ombrel::platform::LargeBlock block_memory(data.size() + 1);
+  ASSERT_NE(block_memory.data(), nullptr);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block_memory.data()) % block, 0u);
+  std::copy(data.begin(), data.end(), block_memory.data());
+  for (const bool aligned : {false, true}) {
+    const std::string_view source = aligned ? std::string_view(block_memory.data(), data.size()) : std::string_view(data);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      const auto path = t.path() / ("f" + std::to_string(k) + (aligned ? "a" : ""));
+      NewFile file;
+      ASSERT_FALSE(file.create(path, 0644, true));
+      std::size_t at = 0;
+      for (const std::size_t n : pieces[k]) {
+        ASSERT_FALSE(file.write(source.substr(at, n)));
+        at += n;
+      }
+      ASSERT_EQ(at, data.size());
+      ASSERT_FALSE(file.sync());
+      ASSERT_FALSE(file.close());
+      EXPECT_TRUE(ombrel::testing::read_file(path) == data) << k << " aligned " << aligned;
     }
-    ASSERT_EQ(at, data.size());
-    ASSERT_FALSE(file.sync());
-    ASSERT_FALSE(file.close());
-    EXPECT_TRUE(ombrel::testing::read_file(path) == data) << k;
   }
 }
 

@@ -22,6 +22,9 @@ namespace ombrel::testing {
 
 namespace fs = std::filesystem;
 
+// The JSON body of an answer.
+inline nlohmann::json body_json(const httplib::Result& r) { return nlohmann::json::parse(r->body); }
+
 // A temporary folder removed with everything in it at the end of the test.
 class TempFolder {
  public:
