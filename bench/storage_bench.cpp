@@ -233,6 +233,9 @@ int main(int argc, char** argv) {
     const double s = median(save), sb = median(save_backup), d = median(raw);
     std::printf("save %zu MB project (median of %d): %.1f ms, with backup %.1f ms; dd conv=fsync of the same bytes %.1f ms\n",
                 mb, kRuns, s, sb, d);
+    // The host keeps the memory a save was received into for the next one;
+    // the first save of a larger project than before takes fresh memory.
+    std::printf("  the first save of this size, in fresh memory: %.1f ms\n", save.front());
     // The save overlaps the first three: the body goes to the disk as it
     // arrives, and the disk finishes during the check.
     std::printf("  breakdown, each step alone: receive %.1f ms, check %.1f ms, write and sync %.1f ms, backup %.1f ms\n",
