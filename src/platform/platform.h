@@ -122,6 +122,31 @@ void prefer_large_pages(void* data, std::size_t size);
 // large pages where the system has them.
 void reserve_large(std::string& buffer, std::size_t size);
 
+// A block of memory for large data that passes through once (a project
+// being saved): its start is aligned for writes around the system's cache
+// (NewFile::kDirectBlock), and it is backed by large pages where the system
+// has them, so that filling it costs a page fault per 2 MB instead of per
+// 4 KB. Its content starts undefined. Empty when the memory cannot be had.
+class LargeBlock {
+ public:
+  LargeBlock() = default;
+  explicit LargeBlock(std::size_t size);
+  ~LargeBlock();
+  LargeBlock(LargeBlock&& other) noexcept;
+  LargeBlock& operator=(LargeBlock&& other) noexcept;
+  LargeBlock(const LargeBlock&) = delete;
+  LargeBlock& operator=(const LargeBlock&) = delete;
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void* base_ = nullptr;     // what the system handed out
+  std::size_t mapped_ = 0;   // its length
+  char* data_ = nullptr;     // the aligned start inside it
+  std::size_t size_ = 0;
+};
+
 // ---- Randomness ------------------------------------------------------------
 
 // Fills `data` with bytes from the system's random source (unpredictable,

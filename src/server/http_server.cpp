@@ -167,14 +167,26 @@ bool read_body_in_pieces(const httplib::Request& req, const httplib::ContentRead
   return ok;
 }
 
-// The same straight from the connection's buffer, without the library's
-// copy of every few kilobytes, for a body of a length within the limit that
-// the library would pass on unchanged. False when the body was cut short.
-bool read_straight_in_pieces(BufferedSocket& connection, std::size_t length, const Request::BodyPieces& take) {
+// The same straight from the connection, without the library's copy of
+// every few kilobytes, for a body of a length within the limit that the
+// library would pass on unchanged: into the route's room when it gives
+// some (large receives, no copy), else from the connection's buffer. False
+// when the body was cut short.
+bool read_straight_in_pieces(BufferedSocket& connection, std::size_t length, const Request::BodyPieces& take,
+                             const Request::BodyRoom& room) {
   PieceTaker taker(take);
+  char* into = room ? room(length) : nullptr;
   while (length > 0) {
-    const std::string_view piece = connection.take(length);
-    if (piece.empty()) return false;
+    std::string_view piece;
+    if (into) {
+      const std::ptrdiff_t n = connection.read(into, length);
+      if (n <= 0) return false;
+      piece = std::string_view(into, static_cast<std::size_t>(n));
+      into += n;
+    } else {
+      piece = connection.take(length);
+      if (piece.empty()) return false;
+    }
     length -= piece.size();
     taker(piece);
   }
@@ -194,9 +206,7 @@ std::string cookies_of(const httplib::Request& req) {
 
 struct HttpServer::Impl {
   Router router;
-  // Held through the library's type: our server class is private to this
-  // file, and a field of it would give Impl a member no other file can name.
-  std::unique_ptr<httplib::Server> server = std::make_unique<BufferedServer>();
+  BufferedServer server;
   std::shared_ptr<Shared> shared;
   std::thread thread;
   std::atomic<std::uint16_t> port{0};
@@ -204,7 +214,7 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
   impl_->router = std::move(router);
-  auto& svr = *impl_->server;
+  auto& svr = impl_->server;
   // The library's default sets SO_REUSEPORT, which would let a second copy
   // share our port and defeat the port search; allow only address reuse.
   svr.set_socket_options([](socket_t sock) { platform::prepare_listen_socket(sock); });
@@ -261,18 +271,18 @@ HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
     BufferedSocket* const connection = serving_connection;
     const bool straight = connection && request.body_length && *request.body_length <= kMaxBodyBytes &&
                           !req.has_header("Content-Encoding");
-    request.read_body = [&](const Request::BodyPieces& take) {
+    request.read_body = [&](const Request::BodyPieces& take, const Request::BodyRoom& room) {
       read_once = true;
       if (!straight) {
         refused = !read_body_in_pieces(req, read, take);
-      } else if ((refused = !read_straight_in_pieces(*connection, *request.body_length, take))) {
+      } else if ((refused = !read_straight_in_pieces(*connection, *request.body_length, take, room))) {
         res.status = 400;  // as the library answers a body cut short
       }
       return !refused;
     };
     Response response = impl_->router.dispatch(*impl_->shared, request);
     // A route that answered without its body still has it read.
-    if (!read_once) request.read_body([](std::string_view) {});
+    if (!read_once) request.read_body([](std::string_view) {}, nullptr);
     // The library answers a refused body itself.
     if (!refused) apply_response(std::move(response), res);
   };
@@ -300,13 +310,13 @@ HttpServer::~HttpServer() { stop(); }
 
 std::uint16_t HttpServer::bind(const std::vector<std::uint16_t>& ports, bool any_port_last, std::string& error) {
   for (const std::uint16_t p : ports) {
-    if (impl_->server->bind_to_port("127.0.0.1", p)) {
+    if (impl_->server.bind_to_port("127.0.0.1", p)) {
       impl_->port = p;
       return p;
     }
   }
   if (any_port_last) {
-    const int p = impl_->server->bind_to_any_port("127.0.0.1");
+    const int p = impl_->server.bind_to_any_port("127.0.0.1");
     if (p > 0) {
       impl_->port = static_cast<std::uint16_t>(p);
       return impl_->port;
@@ -318,12 +328,12 @@ std::uint16_t HttpServer::bind(const std::vector<std::uint16_t>& ports, bool any
 
 void HttpServer::start(std::shared_ptr<Shared> shared) {
   impl_->shared = std::move(shared);
-  impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
 }
 
 void HttpServer::stop() {
   if (!impl_ || !impl_->thread.joinable()) return;
-  impl_->server->stop();
+  impl_->server.stop();
   impl_->thread.join();
 }
 

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "platform/platform.h"
 #include "server/background_writer.h"
+#include "server/body_buffer.h"
 #include "server/router.h"
 #include "server/storage.h"
 #include "util/base64.h"
@@ -77,7 +78,7 @@ constexpr std::size_t kAroundCacheFrom = std::size_t{128} << 20;
 // arrives touches no disk. An error opening it is kept in `ec` and the rest
 // of the body still read. False when the body was refused or cut short.
 bool receive_into_file(const Request& req, const fs::path& path, FileReplacement& file, BackgroundWriter& writer,
-                       std::string& kept, std::error_code& ec) {
+                       BodyBuffer& kept, std::error_code& ec) {
   bool opened = false;
   std::size_t handed = 0;  // how much of `kept` the writer has been given
   // Whole blocks of the disk, so that they can go to it directly; the
@@ -85,25 +86,27 @@ bool receive_into_file(const Request& req, const fs::path& path, FileReplacement
   const auto hand_over = [&](bool last) {
     std::size_t n = kept.size() - handed;
     if (!last) n -= n % platform::NewFile::kDirectBlock;
-    if (!ec) writer.write(std::string_view(kept).substr(handed, n));
+    if (!ec) writer.write(kept.text().substr(handed, n));
     handed += n;
   };
-  const bool ok = req.read_body([&](std::string_view piece) {
-    if (!opened) {
-      opened = true;
-      // The spare bytes let the check read the body in place.
-      if (req.body_length) platform::reserve_large(kept, *req.body_length + util::kJsonSpareBytes);
-      std::error_code folder_ec;
-      fs::create_directories(path.parent_path(), folder_ec);
-      ec = folder_ec ? folder_ec : file.open();
-    }
-    // The writer reads its slices where they are: the buffer may move (a
-    // body longer than announced, or of no announced length) only once
-    // they are written.
-    if (kept.size() + piece.size() > kept.capacity()) writer.wait_idle();
-    kept.append(piece);
-    if (kept.size() - handed >= kWriteSlice) hand_over(false);
-  });
+  const bool ok = req.read_body(
+      [&](std::string_view piece) {
+        if (!opened) {
+          opened = true;
+          // A body not received in place still arrives without growing.
+          if (req.body_length) kept.reserve(*req.body_length);
+          std::error_code folder_ec;
+          fs::create_directories(path.parent_path(), folder_ec);
+          ec = folder_ec ? folder_ec : file.open();
+        }
+        // The writer reads its slices where they are: the buffer may move
+        // (a body longer than announced, or of no announced length) only
+        // once they are written.
+        if (piece.size() > kept.capacity() - kept.size()) writer.wait_idle();
+        kept.append(piece);
+        if (kept.size() - handed >= kWriteSlice) hand_over(false);
+      },
+      [&kept](std::size_t length) { return kept.room_for(length); });
   if (ok && opened) hand_over(true);
   return ok;
 }
@@ -114,12 +117,13 @@ Response save(Shared& shared, const Request& req) {
   const fs::path folder = shared.projects_folder();
   const fs::path path = project_path(folder, req.param("name"));
   FileReplacement file(path, req.body_length.value_or(0) >= kAroundCacheFrom);
-  BackgroundWriter writer(file);  // done with the file before it goes
-  std::string body;
+  BodyBuffer body;
+  // Done with the file and the body, which it reads, before they go.
+  BackgroundWriter writer(file);
   std::error_code ec;
   if (!receive_into_file(req, path, file, writer, body, ec)) return {};  // the HTTP layer answers
   if (!ec) writer.end();
-  const std::string error = util::json_error(body);
+  const std::string error = util::json_error_in_place(body.text());
   if (!error.empty()) return error_response("not valid project data: " + error);
   if (ec || (ec = writer.wait()) || (ec = file.commit())) return os_error(ec);
   if (req.has_param("backup")) {

@@ -24,12 +24,16 @@ struct Request {
 
   // For a route that takes its body as it arrives instead of in `body`:
   // the length the client announced, when it did, and the reader that hands
-  // the body's pieces to `take` in order. The reader answers false when the
-  // body was refused (over the limit) or cut short; the HTTP layer then
-  // answers for the route.
+  // the body's pieces to `take` in order. Where it can, the reader asks
+  // `room` (when given) for memory for the whole announced length and
+  // receives the body straight into it, without a copy: the pieces then lie
+  // there one after another. `room` answers null when it has none. The
+  // reader answers false when the body was refused (over the limit) or cut
+  // short; the HTTP layer then answers for the route.
   using BodyPieces = std::function<void(std::string_view piece)>;
+  using BodyRoom = std::function<char*(std::size_t length)>;
   std::optional<std::size_t> body_length;
-  std::function<bool(const BodyPieces& take)> read_body;
+  std::function<bool(const BodyPieces& take, const BodyRoom& room)> read_body;
 
   // The query value of `name`, or the empty text.
   std::string param(const std::string& name) const;

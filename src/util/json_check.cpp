@@ -1,16 +1,13 @@
 #include "util/json_check.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include <simdjson.h>
 
 #include "platform/platform.h"
+#include "util/idle_release.h"
 
 namespace ombrel::util {
 namespace {
@@ -58,55 +55,23 @@ constexpr auto kKeptFor = std::chrono::seconds(90);
 // memory is the system handing over and clearing its pages. It holds about
 // as much memory as the largest text it checked (the strings it copied; the
 // rest of its room is reserved, never touched) until kKeptFor passes
-// without a check, when a thread of its own lets the memory go.
+// without a check.
 class KeptParser {
  public:
-  // The parser's verdict on `text`, or nullopt when the kept parser is busy
-  // with another check or cannot be let go later.
-  std::optional<simdjson::error_code> check(const std::string& text) {
-    std::unique_lock lock(mutex_, std::try_to_lock);
-    if (!lock || !releaser_started()) return std::nullopt;
+  // The parser's verdict on `text` (followed by kJsonSpareBytes readable
+  // bytes), or nullopt when the kept parser is busy with another check or
+  // cannot be let go later.
+  std::optional<simdjson::error_code> check(std::string_view text) {
+    if (!idle_.take()) return std::nullopt;
     if (parser_.capacity() < text.size()) make_room(parser_, text.size());
-    const simdjson::error_code verdict = parser_.parse(text).error();
-    last_use_ = std::chrono::steady_clock::now();
-    holding_ = true;
-    used_.notify_one();
+    const simdjson::error_code verdict = parser_.parse(text.data(), text.size(), false).error();
+    idle_.give_back();
     return verdict;
   }
 
  private:
-  bool releaser_started() {
-    if (!releaser_tried_) {
-      releaser_tried_ = true;
-      try {
-        std::thread([this] { release_when_idle(); }).detach();
-        releaser_running_ = true;
-      } catch (const std::system_error&) {
-        // No thread to spare: every check gets a parser of its own.
-      }
-    }
-    return releaser_running_;
-  }
-
-  void release_when_idle() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      used_.wait(lock, [this] { return holding_; });
-      const auto due = last_use_ + kKeptFor;
-      if (std::chrono::steady_clock::now() < due) {
-        used_.wait_until(lock, due);
-        continue;
-      }
-      parser_ = simdjson::dom::parser();
-      holding_ = false;
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable used_;
   simdjson::dom::parser parser_;
-  std::chrono::steady_clock::time_point last_use_;
-  bool holding_ = false, releaser_tried_ = false, releaser_running_ = false;
+  IdleRelease idle_{kKeptFor, [this] { parser_ = simdjson::dom::parser(); }};
 };
 
 // Never destroyed: its thread may outlive the program's static objects.
@@ -115,18 +80,27 @@ KeptParser& kept_parser() {
   return *kept;
 }
 
-simdjson::error_code fast_verdict(const std::string& text) {
+// `text` is followed by kJsonSpareBytes readable bytes.
+simdjson::error_code fast_verdict(std::string_view text) {
   if (text.size() >= kKeptFrom) {
     if (const auto verdict = kept_parser().check(text)) return *verdict;
   }
   simdjson::dom::parser parser;
   make_room(parser, text.size());
-  return parser.parse(text).error();
+  return parser.parse(text.data(), text.size(), false).error();
 }
 
 }  // namespace
 
 std::string json_error(const std::string& text) {
+  if (text.capacity() - text.size() >= kJsonSpareBytes) return json_error_in_place(text);
+  std::string copy;
+  copy.reserve(text.size() + kJsonSpareBytes);
+  copy = text;
+  return json_error_in_place(copy);
+}
+
+std::string json_error_in_place(std::string_view text) {
   const simdjson::error_code fast = fast_verdict(text);
   if (fast == simdjson::SUCCESS) return {};
   // Only refused texts reach the slower parser: its message names the line

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,9 @@ inline constexpr std::size_t kJsonSpareBytes = 64;
 // Why `text` breaks the rule (the parser's message, with the line and column
 // where it can name them), or the empty text when it keeps it.
 std::string json_error(const std::string& text);
+// The same for a text followed in memory by kJsonSpareBytes readable bytes
+// (whatever they hold), checked where it is.
+std::string json_error_in_place(std::string_view text);
 
 // Parses `text` when it keeps the rule; otherwise `error` holds the reason.
 bool parse_json(const std::string& text, nlohmann::json& value, std::string& error);

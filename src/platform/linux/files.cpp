@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/last_error.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/platform.h"
 
 namespace ombrel::platform {
 namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // Why an existing folder is not used as a private one.
 enum class Refusal { symbolic_link = 1, other_owner };
@@ -120,17 +121,18 @@ std::error_code NewFile::write(std::string_view data) {
     around_cache_ = false;
   };
   if (around_cache_ && (written_ % kDirectBlock != 0 || data.size() % kDirectBlock != 0)) through_cache();
-  if (around_cache_ && !staging_) {
+  // Direct writes need memory aligned to the disk's blocks. Data that is
+  // not (ordinary strings seldom are) is copied into aligned memory used
+  // again and again, where the cache would take fresh memory for every block.
+  const bool aligned = reinterpret_cast<std::uintptr_t>(data.data()) % kDirectBlock == 0;
+  if (around_cache_ && !aligned && !staging_) {
     staging_.reset(static_cast<char*>(std::aligned_alloc(kDirectBlock, kStagingBytes)), std::free);
     if (!staging_) through_cache();
   }
-  // Direct writes need memory aligned to the disk's blocks, which the data
-  // given seldom is: it is copied into aligned memory used again and again,
-  // where the cache would take fresh memory for every block.
   while (around_cache_ && !data.empty()) {
-    const std::size_t n = std::min(data.size(), kStagingBytes);
-    std::memcpy(staging_.get(), data.data(), n);
-    const ssize_t done = ::write(fd, staging_.get(), n);
+    const std::size_t n = aligned ? data.size() : std::min(data.size(), kStagingBytes);
+    if (!aligned) std::memcpy(staging_.get(), data.data(), n);
+    const ssize_t done = ::write(fd, aligned ? data.data() : staging_.get(), n);
     if (done < 0 && errno == EINTR) continue;
     if (done < 0 && errno != EINVAL) return last_error();
     if (done <= 0 || static_cast<std::size_t>(done) % kDirectBlock != 0) {
