@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { projectScanner, markedPicture, base64Bytes, PICTURE_MIN } from '../../public/js/core/project-scan.js';
+import { projectScanner, markedPicture, PICTURE_MIN } from '../../public/js/core/project-scan.js';
+import { base64Stream, joinBlocks } from '../../public/js/core/base64-stream.js';
 
 const NONCE = 'n1';
 const bytesOf = (n, seed) => Uint8Array.from({ length: n }, (_, i) => (i * 31 + seed * 7) & 255);
@@ -13,7 +14,7 @@ const other = bytesOf(PICTURE_MIN * 2 + 1, 2);
 function scan(text, step) {
   const all = Buffer.from(text, 'utf8');
   const pictures = [];
-  const s = projectScanner({ nonce: NONCE, onPicture: (n, type, bytes) => { pictures[n] = { type, bytes: Buffer.from(bytes).toString('hex') }; } });
+  const s = projectScanner({ nonce: NONCE, onPicture: (n, type, bytes) => { pictures[n] = { type, bytes: Buffer.from(joinBlocks(bytes)).toString('hex') }; } });
   for (let i = 0; i < all.length; i += step) s.feed(new Uint8Array(all.subarray(i, i + step)));
   const put = (v) => {
     if (Array.isArray(v)) return v.map(put);
@@ -59,25 +60,41 @@ test('a file cut short or broken fails to parse as the whole file would', () => 
   assert.throws(() => scan(text.replace('"layers"', 'layers'), 64), SyntaxError);
 });
 
-// The engine's decoder where node has it, else one that refuses what it
-// refuses and, like it, passes over white space.
-const engineBase64 = typeof Uint8Array.prototype.setFromBase64 === 'function' ? (t, out) => out.setFromBase64(t) : (t, out) => {
-  const s = t.replace(/[\t\n\f\r ]/g, '');
-  if (!/^[A-Za-z0-9+/]*={0,2}$/.test(s) || s.replace(/=+$/, '').length % 4 === 1 || (s.includes('=') && s.length % 4)) throw new SyntaxError('bad');
-  const bytes = Buffer.from(s, 'base64');
-  out.set(bytes);
-  return { read: t.length, written: bytes.length };
-};
+// The text fed in pieces cut at `cuts` (offsets), through one decoder.
+function decodeIn(text, cuts) {
+  const d = base64Stream();
+  let at = 0;
+  for (const cut of [...cuts, text.length]) {
+    d.push(text.subarray(at, cut));
+    at = cut;
+  }
+  const out = d.end();
+  return out && Array.from(joinBlocks(out));
+}
 
-test('base64 bytes: every tail and the faults that are refused, by the script loop and the engine', () => {
-  for (const decoder of [null, engineBase64]) {
-    for (let n = 0; n < 7; n++) {
-      const b = bytesOf(n, n);
-      const text = Buffer.from('xy' + Buffer.from(b).toString('base64'));
-      assert.deepEqual(Array.from(base64Bytes([text.subarray(0, 3), text.subarray(3)], 2, text.length, decoder)), Array.from(b), `${n} bytes`);
+test('base64 bytes: every tail, cut anywhere, and the faults that are refused', () => {
+  for (let n = 0; n < 12; n++) {
+    const b = bytesOf(n, n);
+    const text = Buffer.from(Buffer.from(b).toString('base64'));
+    for (let a = 0; a <= text.length; a++) {
+      for (const cuts of [[a], [a, Math.min(text.length, a + 1)], [a, Math.min(text.length, a + 3)]]) {
+        assert.deepEqual(decodeIn(text, cuts), Array.from(b), `${n} bytes cut at ${cuts}`);
+      }
     }
-    for (const bad of ['A', 'AA=A', 'AAA==', 'A===', 'AB C', 'AB\nC', 'AB\u00e9C']) {
-      assert.equal(base64Bytes([Buffer.from(bad)], 0, bad.length, decoder), null, bad);
-    }
+  }
+  const bads = ['A', 'AA=A', 'AAA==', 'A===', 'AB C', 'AB\nC', 'AB\u00e9C', 'AAAA=', 'AA==AAAA', 'AAAAAAA!', 'AAAA\\AAA'];
+  for (const bad of bads) {
+    const text = Buffer.from(bad);
+    for (let a = 0; a <= text.length; a++) assert.equal(decodeIn(text, [a]), null, `${JSON.stringify(bad)} cut at ${a}`);
+  }
+});
+
+test('base64 bytes: a long text decodes as node decodes it, in pieces of any size', () => {
+  const b = bytesOf(3 * (1 << 20) + 5, 5); // more than one block
+  const text = Buffer.from(Buffer.from(b).toString('base64'));
+  for (const step of [3, 4096, 65537, text.length]) {
+    const d = base64Stream();
+    for (let i = 0; i < text.length; i += step) d.push(text.subarray(i, i + step));
+    assert.deepEqual(Buffer.from(joinBlocks(d.end())), Buffer.from(b), `pieces of ${step}`);
   }
 });

@@ -10,8 +10,9 @@
 //   when it is a PNG, else null; small: the picture shrunk to the size of
 //   a project's thumbnail, or null) or, where the engine could not decode
 //   it here,
-//   {picture: n, bytes, type}, or {delegate: n, type, bytes}: a picture for
-//   the helper, one for each picture;
+//   {picture: n, bytes, type} (bytes: a list of blocks), or
+//   {delegate: n, type, bytes}: a picture for the helper, one for each
+//   picture;
 //   {data} the parsed structure, its pictures as markers, after every picture;
 // or {fail: message, status} at the first fault, or {unsupported: true}
 // where this engine cannot decode pictures in a worker. The page answers
@@ -70,7 +71,7 @@ async function read({ source, nonce, prefix, helper = false }) {
       // cores with the reading of the file instead of waiting behind it
       if (helper && helped.size < DECODING - places - 1 - helped.size) {
         helped.add(n);
-        self.postMessage({ delegate: n, type, bytes }, [bytes.buffer]);
+        self.postMessage({ delegate: n, type, bytes }, bytes.map((b) => b.buffer));
       } else {
         decodePicture(n, type, bytes);
       }
@@ -117,10 +118,11 @@ async function read({ source, nonce, prefix, helper = false }) {
   self.postMessage({ data });
 }
 
-// Decodes picture n and sends it to the page: as a bitmap with its PNG's
-// bytes and its shrunk copy, or as its bytes where it does not decode here.
-function decodePicture(n, type, bytes) {
-  const blob = new Blob([bytes], { type });
+// Decodes picture n (its bytes in blocks) and sends it to the page: as a
+// bitmap with its PNG's bytes and its shrunk copy, or as its bytes where it
+// does not decode here.
+function decodePicture(n, type, blocks) {
+  const blob = new Blob(blocks, { type });
   // a PNG's bytes are what a save of the unchanged layer writes again
   const png = type === 'image/png' ? blob : null;
   createImageBitmap(blob, { colorSpaceConversion: 'none' }).then(
@@ -128,7 +130,7 @@ function decodePicture(n, type, bytes) {
       const small = shrunk(bitmap);
       self.postMessage({ picture: n, bitmap, png, small }, small ? [bitmap, small] : [bitmap]);
     },
-    () => self.postMessage({ picture: n, bytes, type }, [bytes.buffer]),
+    () => self.postMessage({ picture: n, bytes: blocks, type }, blocks.map((b) => b.buffer)),
   );
 }
 
