@@ -51,6 +51,11 @@ function bytesURL(bytes, type) {
 
 const TEXT_SLICE = 1 << 19; // characters copied into a Blob per step
 
+// The page's share of a save (reading a layer's rows in bands, storing its
+// text) runs in slices of about a frame: with slices of 25 ms, one slice
+// followed by the next worker's answer held the page for over 50 ms.
+const SAVE_SLICE_MS = 16;
+
 // A Blob of a long text, copied a slice at a time with pauses between, so a
 // layer's data URL never holds the page while it is stored.
 async function textBlob(text, pause) {
@@ -123,7 +128,7 @@ async function encodeLayer(c, pause, thumb = null, also = {}) {
 // press writes into a layer directly, as its pixels are then not yet recorded).
 // With `thumb` ({w, h}) the layer's shrunk copy of that size is kept too
 // where the encoding made it.
-export function layerPNG(c, pause = timeSlicer(), thumb = null) {
+export function layerPNG(c, pause = timeSlicer(SAVE_SLICE_MS), thumb = null) {
   return keptOrMade(c, 'png', (also) => encodeLayer(c, pause, thumb, also));
 }
 
@@ -152,7 +157,7 @@ async function keptOrMade(c, key, make) {
 // Blob is made of the kept pieces. The layers and their settings are taken
 // when it starts; a change made meanwhile keeps the document dirty (see
 // saveDoc). `progress(done, total)` follows the layers.
-export async function serializeBlob(pause = timeSlicer(), progress = null) {
+export async function serializeBlob(pause = timeSlicer(SAVE_SLICE_MS), progress = null) {
   if (!canEncodePNG() && !asyncCanvasEncoder()) return new Blob([serialize()]);
   const doc = state.doc;
   const { width, height } = doc;
@@ -188,7 +193,7 @@ export async function serializeBlob(pause = timeSlicer(), progress = null) {
 }
 
 // The project text of the open document (see serializeBlob).
-export async function serializeInSlices(pause = timeSlicer(), progress = null) {
+export async function serializeInSlices(pause = timeSlicer(SAVE_SLICE_MS), progress = null) {
   return (await serializeBlob(pause, progress)).text();
 }
 
@@ -220,7 +225,7 @@ export function loadDocData(data, name, savedName = null, progress = null) {
 }
 
 // Builds the open document from a file read by readProjectFile (its
-// pictures already drawn into canvases), as loadDocData does.
+// pictures already decoded), as loadDocData does.
 export async function loadReadProject(read, name, savedName = null, progress = null) {
   try {
     return await buildDocument(read.data, name, savedName, read.picture, progress);
