@@ -206,7 +206,9 @@ std::string cookies_of(const httplib::Request& req) {
 
 struct HttpServer::Impl {
   Router router;
-  BufferedServer server;
+  // Held through the library's type: our server class is private to this
+  // file, and a field of it would give Impl a member no other file can name.
+  std::unique_ptr<httplib::Server> server = std::make_unique<BufferedServer>();
   std::shared_ptr<Shared> shared;
   std::thread thread;
   std::atomic<std::uint16_t> port{0};
@@ -214,7 +216,7 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(Router router) : impl_(std::make_unique<Impl>()) {
   impl_->router = std::move(router);
-  auto& svr = impl_->server;
+  auto& svr = *impl_->server;
   // The library's default sets SO_REUSEPORT, which would let a second copy
   // share our port and defeat the port search; allow only address reuse.
   svr.set_socket_options([](socket_t sock) { platform::prepare_listen_socket(sock); });
@@ -310,13 +312,13 @@ HttpServer::~HttpServer() { stop(); }
 
 std::uint16_t HttpServer::bind(const std::vector<std::uint16_t>& ports, bool any_port_last, std::string& error) {
   for (const std::uint16_t p : ports) {
-    if (impl_->server.bind_to_port("127.0.0.1", p)) {
+    if (impl_->server->bind_to_port("127.0.0.1", p)) {
       impl_->port = p;
       return p;
     }
   }
   if (any_port_last) {
-    const int p = impl_->server.bind_to_any_port("127.0.0.1");
+    const int p = impl_->server->bind_to_any_port("127.0.0.1");
     if (p > 0) {
       impl_->port = static_cast<std::uint16_t>(p);
       return impl_->port;
@@ -328,12 +330,12 @@ std::uint16_t HttpServer::bind(const std::vector<std::uint16_t>& ports, bool any
 
 void HttpServer::start(std::shared_ptr<Shared> shared) {
   impl_->shared = std::move(shared);
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
 }
 
 void HttpServer::stop() {
   if (!impl_ || !impl_->thread.joinable()) return;
-  impl_->server.stop();
+  impl_->server->stop();
   impl_->thread.join();
 }
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <thread>
 
+#include "platform/linux/last_error.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/platform.h"
 
@@ -30,7 +31,6 @@ namespace {
 // inherited the pipes must not keep the caller waiting.
 constexpr std::chrono::milliseconds kDrainGrace{2000};
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
 
 struct Pipe {
   UniqueFd read, write;

@@ -10,13 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/last_error.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/platform.h"
 
 namespace ombrel::platform {
 namespace {
-
-std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // Why an existing folder is not used as a private one.
 enum class Refusal { symbolic_link = 1, other_owner };

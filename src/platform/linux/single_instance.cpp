@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/linux/last_error.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/platform.h"
 
@@ -28,7 +29,6 @@ constexpr int kReplyWaitMs = 5000;
 constexpr int kHandOverAttempts = 50;
 constexpr auto kAttemptPause = std::chrono::milliseconds(100);
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
 
 bool make_address(const fs::path& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
@@ -59,7 +59,7 @@ bool read_all(int fd, std::string& into, std::size_t limit, int wait_ms) {
   }
 }
 
-bool write_all(int fd, std::string_view data) {
+bool send_all(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
     if (n < 0) {
@@ -107,7 +107,7 @@ bool hand_over(const fs::path& socket_path, const SecondLaunch& launch) {
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return false;
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
-  if (!write_all(fd.get(), encode(launch))) return false;
+  if (!send_all(fd.get(), encode(launch))) return false;
   ::shutdown(fd.get(), SHUT_WR);
   std::string reply;
   return read_all(fd.get(), reply, 16, kReplyWaitMs) && reply == "ok\n";
@@ -155,7 +155,7 @@ class UnixInstanceGuard final : public InstanceGuard {
       std::string message;
       SecondLaunch launch;
       if (!read_all(peer.get(), message, kMaxMessage, kReplyWaitMs) || !decode(message, launch)) continue;
-      write_all(peer.get(), "ok\n");
+      send_all(peer.get(), "ok\n");
       peer.reset();
       if (on_launch) on_launch(launch);
     }
