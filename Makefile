@@ -37,7 +37,7 @@ test-host: build
 test-page:
 	node --test --test-concurrency=2 tests/page/
 
-# Two browser test files at a time: each has its own host, folders and browser.
+# Two browser test files at a time: each has its own host, folders and browser contexts.
 test-e2e: build
 	@scripts/run-e2e $(BUILD)
 

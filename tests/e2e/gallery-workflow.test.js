@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { e2eSuite } from './helpers.js';
+import { e2eSuite, downloadBytes } from './helpers.js';
 import { readState, actualPixels, fillRect, menuPath, chooseTool, leaveStudio, showGallery, save, waitToast, saveLabel, projectState } from './harness.js';
 
 const s = e2eSuite();
@@ -264,7 +264,7 @@ s.test('Download a copy is named after the cleaned name and changes nothing', as
   await menuPath(page, 'File', 'Download a copy (.brv)');
   const d = await download;
   assert.equal(d.suggestedFilename(), 'ab.brv');
-  const text = fs.readFileSync(await d.path(), 'utf8');
+  const text = (await downloadBytes(d)).toString('utf8');
   const data = JSON.parse(text);
   assert.deepEqual([data.width, data.height, data.layers.length], [40, 30, 2]);
   assert.equal(await waitToast(page, /^Downloaded/), 'Downloaded “ab.brv”');

@@ -117,13 +117,32 @@ export async function startHost({ args = [], env = {}, dirs = makeHome(), timeou
   };
 }
 
-// Launches headless Chromium; playwright gives it a new empty user-data dir.
+// The browser of a test file: a connection to the run's shared browser when
+// OMBREL_BROWSER names its address (scripts/run-e2e starts one for all the
+// files), else headless Chromium launched for the file alone, with a new
+// empty user-data dir. Either way the file's contexts are its own, and
+// closing the browser closes them.
 export function launchBrowser() {
+  if (process.env.OMBREL_BROWSER) return chromium.connect(process.env.OMBREL_BROWSER);
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
 }
 
+// The bytes of a finished download, read through the browser's connection
+// (a shared browser's downloads are not files of the test's own).
+export async function downloadBytes(download) {
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  return Buffer.concat(chunks);
+}
+
 // Collects console errors and uncaught page errors of a page into page.errors.
+// It also keeps the page's file choosers handed to the test for the page's
+// whole life: a test waiting for one would otherwise ask for them just
+// before its click, by a message nobody answers, and a chooser opened before
+// that took effect (seen with the shared browser under load) never reaches
+// the test.
 export function collectErrors(page) {
+  page.on('filechooser', () => {});
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
   page.on('pageerror', (e) => errors.push('page: ' + (e.stack || e.message)));

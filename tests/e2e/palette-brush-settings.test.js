@@ -1,8 +1,7 @@
 // Palettes from the picture and from files, the brush settings dialog with its
 // sample stroke, and the pen pressure curve, all through the menus and panels.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { e2eSuite, pen } from './helpers.js';
+import { e2eSuite, pen, downloadBytes } from './helpers.js';
 import { fillRect, menuPath, newDoc, readState, setField, studio, waitToast, layerPixels, nextFrames } from './harness.js';
 import { docToWindow } from './studio-input.js';
 
@@ -64,7 +63,7 @@ s.test('a GIMP palette imports, exports as the 14-byte swatch file, and a cut sw
   await paletteMenu(page, 'Export palette as .aco');
   const d = await download;
   assert.equal(d.suggestedFilename(), 'Warm.aco');
-  assert.deepEqual([...fs.readFileSync(await d.path())], [0, 1, 0, 1, 0, 0, 0xff, 0xff, 0, 0, 0, 0, 0, 0]);
+  assert.deepEqual([...await downloadBytes(d)], [0, 1, 0, 1, 0, 0, 0xff, 0xff, 0, 0, 0, 0, 0, 0]);
 
   await importFile('cut.aco', Buffer.from([0, 1, 0, 2, 0, 0, 0xff, 0xff, 0, 0, 0, 0, 0, 0]));
   assert.equal(await waitToast(page, /^Couldn't/), "Couldn't import that palette: the swatch file is cut short");
