@@ -118,8 +118,8 @@ export async function startHost({ args = [], env = {}, dirs = makeHome(), timeou
 }
 
 // The browser of a test file: a connection to the run's shared browser when
-// OMBREL_BROWSER names its address (scripts/run-e2e starts one for all the
-// files), else headless Chromium launched for the file alone, with a new
+// OMBREL_BROWSER names its address (tests/e2e/run-files.js starts one for
+// all the files), else headless Chromium launched for the file alone, with a new
 // empty user-data dir. Either way the file's contexts are its own, and
 // closing the browser closes them.
 export function launchBrowser() {
