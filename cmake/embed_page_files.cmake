@@ -104,8 +104,10 @@ foreach(name source IN ZIP_LISTS names sources)
   string(SUBSTRING "${sha}" 0 32 tag)
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(APPEND out "const unsigned char file${index}[] = {${bytes}0x00};\n")
+  # A string literal of escapes: the compiler reads it several times faster
+  # than a list of as many numbers. Its terminating NUL follows the bytes.
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" bytes "${hex}")
+  string(APPEND out "const unsigned char file${index}[] = \"${bytes}\";\n")
   string(APPEND table "    {\"${name}\", file${index}, ${size}, \"\\\"${tag}\\\"\"},\n")
   math(EXPR index "${index} + 1")
 endforeach()
