@@ -312,6 +312,9 @@ export async function bootWithPausedClock(page, url) {
   await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
 }
 
+// Keys that tests hold down (modifiers, and Space for panning).
+const HELD_KEYS = ['Shift', 'Control', 'Alt', 'Meta', ' '];
+
 // One host and one browser for a test file. The tests share one browser
 // context and, in it, one page: each test opens the page anew in it (a
 // navigation, not a new page, which would start a new page process), with its
@@ -351,6 +354,14 @@ export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} }
   // cleared (it crashed or left the program) is closed with its context.
   const release = async (page, keep) => {
     try {
+      if (keep) {
+        // The page's input state outlives a navigation: a key or button a
+        // test left down would reach the next test as held. Let go first,
+        // so that whatever the old page stores on letting go is cleared too.
+        for (const key of HELD_KEYS) await page.keyboard.up(key);
+        await page.mouse.move(0, 0);
+        await page.mouse.up();
+      }
       await page.evaluate(() => { localStorage.clear(); sessionStorage.clear(); });
       if (!keep) {
         await page.close();
@@ -358,7 +369,6 @@ export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} }
       }
       page.removeAllListeners();
       await page.unrouteAll({ behavior: 'ignoreErrors' });
-      await page.mouse.move(0, 0);
       ctx.kept = page;
     } catch {
       await page.close().catch(() => {});
