@@ -80,7 +80,10 @@ class NewFile {
   std::uint64_t written_ = 0;
   std::uint64_t writeback_from_ = 0;  // where the next start_writeback() begins
   bool around_cache_ = false;
-  std::shared_ptr<char> staging_;  // aligned memory the direct writes go from
+  struct FreeAligned {
+    void operator()(char* memory) const;
+  };
+  std::unique_ptr<char, FreeAligned> staging_;  // aligned memory the direct writes go from
 };
 
 // Flushes a folder's entries (a rename inside it) to the disk.

@@ -1,11 +1,11 @@
 // Runs browser test files in the order given (node's own command line sorts
 // them by name), `OMBREL_E2E_JOBS` at a time (two by default), all of them
 // connected to one headless browser started here for the whole run; each
-// file makes its own contexts in it. Prints the tests as `node --test`
-// does and fails when any test fails.
+// file makes its own contexts in it. Prints the tests in TAP, as `node
+// --test` does when its output is a log, and fails when any test fails.
 //   node tests/e2e/run-files.js a.test.js b.test.js ...
 import { run } from 'node:test';
-import { spec, tap } from 'node:test/reporters';
+import { tap } from 'node:test/reporters';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS } from './helpers.js';
 
@@ -15,4 +15,4 @@ process.env.OMBREL_BROWSER = server.wsEndpoint();
 const stream = run({ files, concurrency: Number(process.env.OMBREL_E2E_JOBS) || 2 });
 stream.on('test:fail', () => { process.exitCode = 1; });
 stream.on('end', () => server.close());
-stream.compose(process.stdout.isTTY ? spec : tap).pipe(process.stdout);
+stream.compose(tap).pipe(process.stdout);

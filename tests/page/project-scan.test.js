@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { projectScanner, markedPicture, PICTURE_MIN } from '../../public/js/core/project-scan.js';
-import { base64Stream, joinBlocks } from '../../public/js/core/base64-stream.js';
+import { base64Stream } from '../../public/js/core/base64-stream.js';
 
 const NONCE = 'n1';
 const bytesOf = (n, seed) => Uint8Array.from({ length: n }, (_, i) => (i * 31 + seed * 7) & 255);
@@ -14,7 +14,7 @@ const other = bytesOf(PICTURE_MIN * 2 + 1, 2);
 function scan(text, step) {
   const all = Buffer.from(text, 'utf8');
   const pictures = [];
-  const s = projectScanner({ nonce: NONCE, onPicture: (n, type, bytes) => { pictures[n] = { type, bytes: Buffer.from(joinBlocks(bytes)).toString('hex') }; } });
+  const s = projectScanner({ nonce: NONCE, onPicture: (n, type, bytes) => { pictures[n] = { type, bytes: Buffer.concat(bytes).toString('hex') }; } });
   for (let i = 0; i < all.length; i += step) s.feed(new Uint8Array(all.subarray(i, i + step)));
   const put = (v) => {
     if (Array.isArray(v)) return v.map(put);
@@ -69,7 +69,7 @@ function decodeIn(text, cuts) {
     at = cut;
   }
   const out = d.end();
-  return out && Array.from(joinBlocks(out));
+  return out && Array.from(Buffer.concat(out));
 }
 
 test('base64 bytes: every tail, cut anywhere, and the faults that are refused', () => {
@@ -95,6 +95,6 @@ test('base64 bytes: a long text decodes as node decodes it, in pieces of any siz
   for (const step of [3, 4096, 65537, text.length]) {
     const d = base64Stream();
     for (let i = 0; i < text.length; i += step) d.push(text.subarray(i, i + step));
-    assert.deepEqual(Buffer.from(joinBlocks(d.end())), Buffer.from(b), `pieces of ${step}`);
+    assert.deepEqual(Buffer.concat(d.end()), Buffer.from(b), `pieces of ${step}`);
   }
 });

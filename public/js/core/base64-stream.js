@@ -103,11 +103,3 @@ export function base64Stream() {
   return { push, end };
 }
 
-// The blocks end() answered as one array.
-export function joinBlocks(blocks) {
-  if (blocks.length === 1) return blocks[0];
-  const all = new Uint8Array(blocks.reduce((n, b) => n + b.length, 0));
-  let at = 0;
-  for (const b of blocks) { all.set(b, at); at += b.length; }
-  return all;
-}

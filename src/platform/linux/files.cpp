@@ -113,6 +113,8 @@ namespace {
 constexpr std::size_t kStagingBytes = std::size_t{4} << 20;
 }  // namespace
 
+void NewFile::FreeAligned::operator()(char* memory) const { std::free(memory); }
+
 std::error_code NewFile::write(std::string_view data) {
   const int fd = static_cast<int>(handle_);
   const auto through_cache = [&] {
@@ -125,7 +127,7 @@ std::error_code NewFile::write(std::string_view data) {
   // again and again, where the cache would take fresh memory for every block.
   const bool aligned = reinterpret_cast<std::uintptr_t>(data.data()) % kDirectBlock == 0;
   if (around_cache_ && !aligned && !staging_) {
-    staging_.reset(static_cast<char*>(std::aligned_alloc(kDirectBlock, kStagingBytes)), std::free);
+    staging_.reset(static_cast<char*>(std::aligned_alloc(kDirectBlock, kStagingBytes)));
     if (!staging_) through_cache();
   }
   while (around_cache_ && !data.empty()) {
