@@ -18,7 +18,10 @@ alive "$PID" || fail "the window closed although the page acknowledged"
 kill -USR2 "$PID"
 api_get '/api/app/events?after=1' | grep -q '"id":2,"type":"close-request"' || fail "no second close-request"
 api_post /api/app/ack >/dev/null
-api_post /api/app/close-now | grep -q '"ok":true' || fail "close-now"
+# The program may end before its answer is on the way (the page ignores
+# it): an answer, when one comes, must say ok.
+answer=$(api_post /api/app/close-now 2>/dev/null)
+[ -z "$answer" ] || echo "$answer" | grep -q '"ok":true' || fail "close-now answered: $answer"
 wait_for "! alive $PID" 10 || fail "close-now did not close the window"
 
 # Two close requests about two seconds apart, each answered by its id within
