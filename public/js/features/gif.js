@@ -22,6 +22,15 @@ const HASH_SIZE = 8192;    // open-addressing dictionary, at most 3838 entries
 const SUB_BLOCK = 255;
 const FRAME_FIXED = 8 + 10 + 768 + 1 + 1; // control ext., descriptor, table, min code size, terminator
 
+// Work arrays kept from one frame to the next: a time-lapse encodes a frame
+// at every change, and in the browser making these anew for each small frame
+// cost more than the encoding itself. The histogram is all zero between calls.
+const hist = new Uint32Array(KEY_COUNT);
+const metKeys = new Int32Array(KEY_COUNT);
+const keyToIndex = new Uint8Array(NO_KEY + 1);
+const hashKeys = new Int32Array(HASH_SIZE);
+const hashCodes = new Int16Array(HASH_SIZE);
+
 // Channel value (0..31) of a key along channel c (0 red, 1 green, 2 blue).
 function channelOf(key, c) {
   return (key >> (10 - 5 * c)) & 31;
@@ -67,8 +76,8 @@ function splitBox(keys, start, end, total, hist, scratch) {
 // for the pixels with alpha below 128.
 export function quantize(rgba) {
   const n = rgba.length >> 2;
-  const hist = new Uint32Array(KEY_COUNT);
   const pixelKeys = new Uint16Array(n); // NO_KEY for see-through pixels
+  let used = 0;            // distinct keys, in metKeys in the order first met
   if (LITTLE_ENDIAN && rgba.byteOffset % 4 === 0) {
     // One 32-bit read per pixel: red in the low byte, alpha in the high one.
     const words = new Uint32Array(rgba.buffer, rgba.byteOffset, n);
@@ -79,7 +88,7 @@ export function quantize(rgba) {
       } else {
         const key = ((v & 0xf8) << 7) | ((v >>> 6) & 0x3e0) | ((v >>> 19) & 0x1f);
         pixelKeys[p] = key;
-        hist[key]++;
+        if (hist[key]++ === 0) metKeys[used++] = key;
       }
     }
   } else {
@@ -89,14 +98,20 @@ export function quantize(rgba) {
       } else {
         const key = ((rgba[i] & 0xf8) << 7) | ((rgba[i + 1] & 0xf8) << 2) | (rgba[i + 2] >> 3);
         pixelKeys[p] = key;
-        hist[key]++;
+        if (hist[key]++ === 0) metKeys[used++] = key;
       }
     }
   }
-  let used = 0;
-  for (let k = 0; k < KEY_COUNT; k++) if (hist[k]) used++;
-  const keys = new Int32Array(used);
-  for (let k = 0, j = 0; k < KEY_COUNT; k++) if (hist[k]) keys[j++] = k;
+  // Keys in increasing order, so that the same frame always gives the same
+  // bytes. A small frame has few: sorting them costs less than scanning all
+  // 32768 slots of the histogram.
+  let keys;
+  if (used * 16 < KEY_COUNT) {
+    keys = metKeys.slice(0, used).sort();
+  } else {
+    keys = new Int32Array(used);
+    for (let k = 0, j = 0; k < KEY_COUNT; k++) if (hist[k]) keys[j++] = k;
+  }
 
   // Boxes are runs of keys: parallel lists of start, end and count, in order.
   const starts = [0];
@@ -122,7 +137,7 @@ export function quantize(rgba) {
   }
 
   const palette = [[0, 0, 0]];
-  const map = new Uint8Array(NO_KEY + 1);
+  const map = keyToIndex; // every key of this frame is set below
   for (let b = 0; b < starts.length; b++) {
     if (ends[b] === starts[b]) continue; // the one empty box of a see-through frame
     const sums = [0, 0, 0];
@@ -140,6 +155,7 @@ export function quantize(rgba) {
   const indices = new Uint8Array(n);
   map[NO_KEY] = 0;
   for (let p = 0; p < n; p++) indices[p] = map[pixelKeys[p]];
+  for (let j = 0; j < used; j++) hist[keys[j]] = 0;
   return { palette, indices };
 }
 
@@ -164,8 +180,7 @@ export function lzw(indices) {
     }
   };
   // Dictionary (prefix * 256 + index) -> code, open addressing.
-  const hashKeys = new Int32Array(HASH_SIZE).fill(-1);
-  const hashCodes = new Int16Array(HASH_SIZE);
+  hashKeys.fill(-1);
   let next = FIRST_FREE;
 
   put(CLEAR);

@@ -16,11 +16,17 @@ const PAINT_WAIT = 30; // ms so that the message is painted before encoding bloc
 // The composited picture over white at snapshot size, as RGBA pixels. The
 // layers are composited straight at that size: a full-size flatten of a large
 // picture would cost far more than the snapshot itself on every change.
+// One canvas serves every capture of a size: a recording adds a snapshot per
+// change, and a new canvas each time cost more than the drawing on it.
+let snapshotCanvas = null;
+
 export function timelapseSnapshot() {
   const doc = state.doc;
   const { width, height } = snapshotSize(doc.width, doc.height);
-  const c = newCanvas(width, height, { willReadFrequently: true });
-  const ctx = c.getContext('2d');
+  if (snapshotCanvas?.width !== width || snapshotCanvas.height !== height) {
+    snapshotCanvas = newCanvas(width, height, { willReadFrequently: true });
+  }
+  const ctx = snapshotCanvas.getContext('2d');
   ctx.imageSmoothingEnabled = true;
   ctx.setTransform(width / doc.width, 0, 0, height / doc.height, 0, 0);
   compositeTo(ctx);
