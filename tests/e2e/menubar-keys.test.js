@@ -240,13 +240,21 @@ s.test('the shortcuts dialog lists keyed entries and the fixed rows; About says 
   assert.equal(await page.textContent('.about-version'), `Version 1.0 · ${where}`);
 });
 
-// Runs one menu entry by its path of labels (menu title, then entry, then submenu entry).
+// Runs one menu entry by its path of labels (menu title, then entry, then
+// submenu entry) with the mouse. A menu is placed where it shows as it opens,
+// so the pointer goes straight to each row (`force`) instead of waiting frames
+// for it to hold still; each row is found only once its menu is there. The
+// caller checks that the menus closed, which shows the click reached its entry.
 async function runEntry(page, menu, label, subLabel) {
-  await page.click(`#menubar [data-menu="${menu}"]`);
+  const now = { force: true };
+  await page.click(`#menubar [data-menu="${menu}"]`, now);
   const row = page.locator('.menu[data-level="0"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(label)}$`) }) }).first();
-  if (subLabel === undefined) { await row.click(); return; }
-  await row.hover();
-  await page.locator('.menu[data-level="1"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(subLabel)}$`) }) }).first().click();
+  if (subLabel === undefined) {
+    await row.click(now);
+  } else {
+    await row.hover(now);
+    await page.locator('.menu[data-level="1"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(subLabel)}$`) }) }).first().click(now);
+  }
 }
 
 function escapeRe(t) {
@@ -278,8 +286,16 @@ s.test('every enabled entry of every menu runs in a document without an error', 
     await page.keyboard.press('Escape');
     for (const [label, sub] of jobs) {
       await runEntry(page, menu, label, sub);
-      ran += 1;
-      await nextFrames(page, 2);
+      // The menus closed as the entry ran (no entry opens one), unless an
+      // earlier entry has disabled it meanwhile; then two frames for what it started.
+      const after = await page.evaluate(async (last) => {
+        const open = [...document.querySelectorAll('.menu[data-level] .mi')]
+          .filter((r) => r.querySelector('.ml').textContent === last);
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        return open.length === 0 ? 'ran' : open.every((r) => r.classList.contains('disabled')) ? 'disabled' : 'missed';
+      }, sub ?? label);
+      assert.notEqual(after, 'missed', `the click reached ${menu} ▸ ${label}${sub ? ' ▸ ' + sub : ''}`);
+      if (after === 'ran') ran += 1;
       while (inFlight > 0) await nextFrames(page, 1);
       // Two frames on, whatever the entry opened is closed again, and a left document is made anew.
       await page.evaluate(async () => {
