@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { GifReader } from 'omggif';
 import { e2eSuite, pressArrows } from './helpers.js';
-import { menuPath, waitToast, setField, chooseTool, newDoc, readState, nextFrames, layerPixel } from './harness.js';
+import { menuPath, waitToast, setField, chooseTool, readState, nextFrames, layerPixel } from './harness.js';
 
 const s = e2eSuite();
 
@@ -36,7 +36,8 @@ function pngOf(width, height, rgba) {
 }
 
 // Opens a project made from layers bottom first ({name, visible, fill:
-// [[x, y, w, h, [r, g, b, a]]]}) through File ▸ Open…, as an artist opens a file.
+// [[x, y, w, h, [r, g, b, a]]]}) as an artist opens a file: through File ▸
+// Open… in the studio, or the gallery's Open file… button when no document is open.
 async function openProject(page, name, width, height, layers) {
   const pngs = layers.map((l) => {
     const rgba = new Uint8Array(width * height * 4);
@@ -52,9 +53,9 @@ async function openProject(page, name, width, height, layers) {
     anim: { onion: false, fps: 8 },
     layers: layers.map((l, i) => ({ name: l.name, visible: l.visible !== false, opacity: 1, blend: 'source-over', alphaLock: false, clip: false, lock: false, png: pngs[i] })),
   }));
-  if (!(await page.evaluate(() => !!window.__ombrel.state.state.doc))) await newDoc(page, { width: 16, height: 16 });
   const chooser = page.waitForEvent('filechooser');
-  await menuPath(page, 'File', 'Open…');
+  if (await page.evaluate(() => !!window.__ombrel.state.state.doc)) await menuPath(page, 'File', 'Open…');
+  else await page.click('#gOpenFileBtn');
   await (await chooser).setFiles(file);
   const loaded = ({ w, h, n }) => {
     const d = window.__ombrel.state.state.doc;
