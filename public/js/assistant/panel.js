@@ -49,8 +49,12 @@ export function addMsg(kind, text, extra) {
   b.className = 'bubble ' + kind;
   b.textContent = String(text ?? '');
   if (extra) b.appendChild(extra);
+  const first = !log.firstChild;
   log.appendChild(b);
-  log.scrollTop = log.scrollHeight;
+  // A log's first bubble shows without scrolling; asking for the log's
+  // height would lay the page out at once (the greeting comes at every new
+  // document, while the studio is being built).
+  if (!first) log.scrollTop = log.scrollHeight;
   return b;
 }
 

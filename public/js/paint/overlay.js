@@ -280,8 +280,13 @@ export function resizeOverlay() {
   if (!c || !vp) return;
   const dpr = globalThis.devicePixelRatio || 1;
   const r = vp.getBoundingClientRect();
-  c.width = Math.max(1, Math.round(r.width * dpr));
-  c.height = Math.max(1, Math.round(r.height * dpr));
+  const w = Math.max(1, Math.round(r.width * dpr));
+  const h = Math.max(1, Math.round(r.height * dpr));
+  // Setting a canvas's size, even the one it has, makes it a new canvas for
+  // the engine to allocate and hand over; the viewport keeps its size on
+  // most of the calls (every new document asks twice).
+  if (c.width !== w) c.width = w;
+  if (c.height !== h) c.height = h;
   c.style.width = r.width + 'px';
   c.style.height = r.height + 'px';
   drawOverlay();

@@ -25,13 +25,33 @@ function store() {
   }
 }
 
-// Paints the selected preset's sample stroke in #111111 into the preview canvas.
+// What the preview shows now (preset, size, edge smoothing, canvas size) and
+// the frame that will draw it again, if one is asked for.
+let previewShows = '';
+let previewFrame = 0;
+// The preset list's markup as shown.
+let listShows = null;
+
+// Paints the selected preset's sample stroke in #111111 into the preview
+// canvas, on the next frame (once for every change made before it) and only
+// while the preview shows: the stroke takes as long as a short stroke on the
+// canvas, and the gallery hides it at start-up. A preview shown again later
+// is drawn then.
 export function drawBrushPreview() {
+  if (!previewFrame) previewFrame = globalThis.requestAnimationFrame(paintPreview);
+}
+
+function paintPreview() {
+  previewFrame = 0;
   const c = $('brushPreviewCanvas');
   const preset = paint.brush;
-  if (!c || !preset) return;
+  if (!c || !preset || !c.offsetParent) return;
   const size = Math.max(2, Math.min(2 * preset.size, 60));
-  drawSampleStroke(c, preset, size, previewPoints(c.width, c.height, size), aaFor(preset));
+  const aa = aaFor(preset);
+  const shows = JSON.stringify([preset, size, aa, c.width, c.height]);
+  if (shows === previewShows) return;
+  previewShows = shows;
+  drawSampleStroke(c, preset, size, previewPoints(c.width, c.height, size), aa);
 }
 
 // Redraws the preset list from the search text and the collapsed groups.
@@ -53,7 +73,11 @@ export function renderBrushList() {
         + `<button type="button" class="brush-gear" title="Brush settings">${symbolSVG('gear', 14)}</button></div>`);
     }
   }
-  list.innerHTML = html.join('');
+  // Every tool change asks again; a list that reads the same is left as it is.
+  const markup = html.join('');
+  if (markup === listShows) return;
+  listShows = markup;
+  list.innerHTML = markup;
 }
 
 // Makes a preset the selected one (the first when none has the id) and shows it.
@@ -124,6 +148,10 @@ export function bindBrushes() {
     c.width = PREVIEW_W;
     c.height = PREVIEW_H;
     pv.append(c);
+    // The preview is drawn when it shows (the studio, its panel opened).
+    if (globalThis.IntersectionObserver) {
+      new IntersectionObserver((seen) => { if (seen.some((e) => e.isIntersecting)) drawBrushPreview(); }).observe(c);
+    }
   }
   const body = d.querySelector('#brushPanel .pbody');
   if (body) {
