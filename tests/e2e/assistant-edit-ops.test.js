@@ -281,14 +281,14 @@ s.test('"Undo this" after a later change refuses; an empty ops list shows only t
 });
 
 s.test('not logged in shows the connect box; an error result shows its text; a big canvas is sent at 1024', async (page) => {
-  await newDoc(page, 4096, 2048);
+  await newDoc(page, 2048, 1024);
   await page.click('#claudeBtn');
   await page.waitForFunction(() => document.getElementById('claudeStatus').textContent === 'uses your Claude plan');
   assert.ok(await page.locator('#claudeConnect').isHidden());
   answer('Not logged in · Please run /login', true);
   const body = await ask(page, 'hello');
   assert.deepEqual(pngSize(body.image), [1024, 512]);
-  assert.ok(body.prompt.startsWith('CANVAS: 4096×2048 px (the PNG is scaled to 1024×512;'));
+  assert.ok(body.prompt.startsWith('CANVAS: 2048×1024 px (the PNG is scaled to 1024×512;'));
   const b = await lastBubble(page);
   assert.equal(b.kind, 'err');
   assert.equal(b.text, "Claude Code isn't logged in to your Claude plan yet. Click \u201cConnect my Claude plan\u201d to log in once.");
