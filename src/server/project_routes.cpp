@@ -1,15 +1,19 @@
 // Routes that keep the artist's work on disk: projects, backups, trash,
 // exports, the projects-folder setting and the folder windows.
 #include <chrono>
+#include <cstdint>
+#include <limits>
 
 #include "app/settings.h"
 #include "platform/platform.h"
 #include "server/background_writer.h"
 #include "server/body_buffer.h"
+#include "server/project_parts.h"
 #include "server/router.h"
 #include "server/storage.h"
 #include "util/base64.h"
 #include "util/json_check.h"
+#include "util/random_text.h"
 #include "util/text.h"
 #include "util/time_format.h"
 #include "util/webp_from_png.h"
@@ -38,6 +42,31 @@ Response load(Shared& shared, const Request& req) {
     return error_response(ec == std::errc::no_such_file_or_directory ? "not found" : ec.message());
   }
   return {200, "application/json", std::move(bytes), {}};
+}
+
+// The project of "name" as its parts (server/project_parts.h): the page
+// opening it downloads each layer picture as its bytes, not as base64 text
+// to decode. The marks standing for the pictures in its structure are new
+// at each answer and named in the header X-Ombrel-Mark. A file that is not
+// JSON is refused as a save would refuse it.
+Response load_parts(Shared& shared, const Request& req) {
+  const fs::path path = project_path(shared.projects_folder(), req.param("name"));
+  std::string bytes;
+  // room after the text for the JSON check to read it in place
+  std::error_code ec;
+  if (const auto size = fs::file_size(path, ec); !ec) platform::reserve_large(bytes, size + util::kJsonSpareBytes);
+  if ((ec = platform::read_file(path, bytes))) {
+    return error_response(ec == std::errc::no_such_file_or_directory ? "not found" : ec.message());
+  }
+  if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return error_response("the project is too large to open");
+  }
+  const std::string error = util::json_error(bytes);
+  if (!error.empty()) return error_response("not valid project data: " + error);
+  const std::string mark = util::random_hex(8, ec);
+  if (ec) return os_error(ec);
+  std::string parts = project_parts(bytes, mark);
+  return {200, kPartsType, std::move(parts), {{"X-Ombrel-Mark", mark}}};
 }
 
 // Backs up the just-saved project file and keeps only this project's newest
@@ -249,6 +278,7 @@ Response open_folder(Shared& shared, const Request& req) {
 void add_project_routes(Router& router) {
   router.add("GET", "/api/projects", list);
   router.add("GET", "/api/project", load);
+  router.add("GET", "/api/project/parts", load_parts);
   router.add_streaming("POST", "/api/project", save);
   router.add("DELETE", "/api/project", trash);
   router.add("POST", "/api/project/rename", rename);

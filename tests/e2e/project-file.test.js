@@ -204,8 +204,8 @@ s.test('a stored project cut short or with a broken picture is told and the open
   await newDoc(page, { name: 'Keep me', width: 50, height: 50 });
   const good = JSON.stringify(file({ layers: [{ name: 'a', png: pngOf(40, 30, [10, 20, 30, 255]) }, { name: 'b', png: pngOf(40, 30, [0, 0, 0, 0]) }] }));
   const cases = [
-    ['cut inside a picture', good.slice(0, good.indexOf('base64') + 200), /^Couldn't open: The server sent a reply that isn't valid JSON: /],
-    ['cut before the layers', good.slice(0, 30), /^Couldn't open: The server sent a reply that isn't valid JSON: /],
+    ['cut inside a picture', good.slice(0, good.indexOf('base64') + 200), /^Couldn't open: not valid project data: .*line 1, column \d+/],
+    ['cut before the layers', good.slice(0, 30), /^Couldn't open: not valid project data: .*line 1, column \d+/],
     ['a picture that is not a PNG', good.replace(/base64,[^"]+/, 'base64,' + Buffer.alloc(900, 7).toString('base64')), /^Couldn't open: ./],
   ];
   for (const [what, text, told] of cases) {

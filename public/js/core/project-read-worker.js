@@ -1,6 +1,7 @@
 // Reads one project file away from the page's thread: fetches it (or reads a
 // picked file), splits it as it arrives into its structure and its layer
-// pictures (core/project-scan.js), and decodes each picture once its bytes
+// pictures (core/project-scan.js; an answer the host split already is read
+// by core/project-parts.js), and decodes each picture once its bytes
 // are in, at most DECODING of them ahead of the page taking them. The page
 // sends {source, nonce, prefix, helper} (source: a URL or a Blob; helper:
 // whether a second worker decodes pictures too); the worker answers, in this
@@ -13,13 +14,16 @@
 //   {picture: n, bytes, type} (bytes: a list of blocks), or
 //   {delegate: n, type, bytes}: a picture for the helper, one for each
 //   picture;
-//   {data} the parsed structure, its pictures as markers, after every picture;
+//   {data, mark} the parsed structure, its pictures as markers (made with
+//   `mark`: the nonce, or the host's mark for an answer in parts), after
+//   every picture;
 // or {fail: message, status} at the first fault, or {unsupported: true}
 // where this engine cannot decode pictures in a worker. The page answers
 // each picture with {drawn: n} once it has taken it (from either worker).
 // The helper is this script too: sent {picture: n, type, bytes} it answers
 // as the reader answers a picture.
 import { projectScanner } from './project-scan.js';
+import { partsReader, PARTS_TYPE, PARTS_MARK_HEADER } from './project-parts.js';
 import { thumbSize } from './project-format.js';
 import { shrinkToBitmap } from './worker-shrink.js';
 
@@ -40,6 +44,8 @@ async function read({ source, nonce, prefix, helper = false }) {
     return;
   }
   let body, total;
+  let mark = nonce;
+  let split = false; // the host split the file into parts
   if (typeof source === 'string') {
     const res = await fetch(source);
     if (!res.ok) {
@@ -48,6 +54,8 @@ async function read({ source, nonce, prefix, helper = false }) {
     }
     body = res.body;
     total = Number(res.headers.get('Content-Length')) || 0;
+    split = (res.headers.get('Content-Type') || '').startsWith(PARTS_TYPE);
+    if (split) mark = res.headers.get(PARTS_MARK_HEADER) || '';
   } else {
     body = source.stream();
     total = source.size;
@@ -85,14 +93,12 @@ async function read({ source, nonce, prefix, helper = false }) {
     next();
   };
   pictureDrawn = drawn;
-  const scanner = projectScanner({
-    nonce,
-    onPicture(n, type, bytes) {
-      left++;
-      queue.push({ n, type, bytes });
-      next();
-    },
-  });
+  const onPicture = (n, type, bytes) => {
+    left++;
+    queue.push({ n, type, bytes });
+    next();
+  };
+  const scanner = split ? partsReader({ onPicture }) : projectScanner({ nonce, onPicture });
   const reader = body.getReader();
   let got = 0, told = 0;
   for (;;) {
@@ -115,7 +121,7 @@ async function read({ source, nonce, prefix, helper = false }) {
   }
   reading = false;
   if (left > 0) await done;
-  self.postMessage({ data });
+  self.postMessage({ data, mark });
 }
 
 // Decodes picture n (its bytes in blocks) and sends it to the page: as a

@@ -112,7 +112,7 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
       end(resolve, {
         data: m.data,
         picture: (value) => {
-          const n = markedPicture(value, nonce);
+          const n = markedPicture(value, m.mark ?? nonce);
           if (n < 0) return null;
           const p = pictures.get(n);
           pictures.delete(n);

@@ -194,8 +194,9 @@ export async function openDoc(name) {
     let shown = false;
     try {
       const url = '/api/project?name=' + q(name);
-      // read, split and decoded off the page where a worker can, else here
-      const read = await readProjectFile(url, { prefix: NOT_JSON, progress: (f) => progress.step(f, 1) });
+      // read in parts (the pictures as bytes) and decoded off the page
+      // where a worker can, else read whole here
+      const read = await readProjectFile('/api/project/parts?name=' + q(name), { prefix: NOT_JSON, progress: (f) => progress.step(f, 1) });
       if (read) await loadReadProject(read, name, name);
       else await loadDocData(await api(url), name, name, progress.step);
     } finally {

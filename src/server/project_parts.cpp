@@ -1,0 +1,203 @@
+#include "server/project_parts.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace ombrel::server {
+namespace {
+
+constexpr std::size_t kHeadMax = 256;  // bytes of a data URL searched for its ";base64,"
+constexpr std::uint32_t kNotBase64 = 1u << 24;
+constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// For each place in a group of four characters, the bits each character
+// puts into the group's three bytes (kNotBase64 outside the alphabet), so a
+// whole group decodes in one step; and each character's value (-1 outside).
+struct Base64Tables {
+  std::array<std::array<std::uint32_t, 256>, 4> at{};
+  std::array<int, 256> value{};
+};
+
+constexpr Base64Tables make_base64_tables() {
+  Base64Tables t;
+  for (auto& place : t.at) place.fill(kNotBase64);
+  t.value.fill(-1);
+  for (std::size_t v = 0; v < kBase64Alphabet.size(); ++v) {
+    const auto c = static_cast<unsigned char>(kBase64Alphabet[v]);
+    t.value[c] = static_cast<int>(v);
+    for (std::size_t place = 0; place < 4; ++place) t.at[place][c] = static_cast<std::uint32_t>(v) << (18 - 6 * place);
+  }
+  return t;
+}
+constexpr Base64Tables kBase64 = make_base64_tables();
+
+// Appends the bytes of plain base64 text to `out`: the alphabet, then at
+// most two "=" at the very end (an end without them is taken too, as the
+// page's reader takes it). False, with `out` as it was, for anything else.
+bool append_plain_base64(std::string_view text, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size() / 4 * 3 + 3);
+  auto* to = reinterpret_cast<unsigned char*>(out.data() + start);
+  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const std::size_t whole = n & ~std::size_t{3};
+  const auto& [a0, a1, a2, a3] = kBase64.at;
+  std::size_t i = 0, w = 0;
+  for (; i < whole; i += 4) {
+    const std::uint32_t v = a0[b[i]] | a1[b[i + 1]] | a2[b[i + 2]] | a3[b[i + 3]];
+    if (v & kNotBase64) break;  // the padding, or a fault: one at a time below
+    to[w] = static_cast<unsigned char>(v >> 16);
+    to[w + 1] = static_cast<unsigned char>(v >> 8);
+    to[w + 2] = static_cast<unsigned char>(v);
+    w += 3;
+  }
+  std::uint32_t acc = 0;
+  int k = 0, pad = 0;
+  bool plain = true;
+  for (; i < n && plain; ++i) {
+    const int v = kBase64.value[b[i]];
+    if (v < 0) {
+      plain = b[i] == '=';
+      pad += plain;
+      continue;
+    }
+    if (pad) plain = false;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    if (++k == 4) {
+      to[w++] = static_cast<unsigned char>(acc >> 16);
+      to[w++] = static_cast<unsigned char>(acc >> 8);
+      to[w++] = static_cast<unsigned char>(acc);
+      acc = 0;
+      k = 0;
+    }
+  }
+  if (!plain || k == 1 || pad > 2 || (pad && (k + pad) % 4 != 0)) {
+    out.resize(start);
+    return false;
+  }
+  if (k == 2) to[w++] = static_cast<unsigned char>(acc >> 4);
+  if (k == 3) {
+    to[w++] = static_cast<unsigned char>(acc >> 10);
+    to[w++] = static_cast<unsigned char>(acc >> 2);
+  }
+  out.resize(start + w);
+  return true;
+}
+
+bool same_ascii_letters(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
+  }
+  return true;
+}
+
+// The media type of a base64 data URL and where its base64 begins, or
+// false when `value` does not begin as one within kHeadMax bytes.
+bool data_url_head(std::string_view value, std::string_view& type, std::size_t& data_at) {
+  const std::size_t comma = value.substr(0, kHeadMax).find(',');
+  if (comma == std::string_view::npos) return false;
+  const std::string_view meta = value.substr(0, comma);
+  const std::size_t last = meta.rfind(';');
+  if (meta.size() < 5 || !same_ascii_letters(meta.substr(0, 5), "data:") || last == std::string_view::npos ||
+      !same_ascii_letters(meta.substr(last + 1), "base64")) {
+    return false;
+  }
+  type = meta.substr(5, meta.find(';') - 5);
+  if (type.empty()) type = "application/octet-stream";
+  data_at = comma + 1;
+  return true;
+}
+
+void put_frame_head(std::string& out, char kind, std::string_view type, std::uint32_t length) {
+  out += kind;
+  out += static_cast<char>(type.size());
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((length >> shift) & 0xFF);
+  out += type;
+}
+
+// Appends a picture frame of a "png" value when it is a plain base64 data
+// URL long enough to take out; false (nothing appended) otherwise.
+bool append_picture(std::string_view value, std::string& out) {
+  std::string_view type;
+  std::size_t data_at = 0;
+  if (value.size() < kPictureMin || !data_url_head(value, type, data_at)) return false;
+  const std::size_t start = out.size();
+  put_frame_head(out, kPictureFrame, type, 0);
+  const std::size_t data_start = out.size();
+  if (!append_plain_base64(value.substr(data_at), out) ||
+      out.size() - data_start > std::numeric_limits<std::uint32_t>::max()) {
+    out.resize(start);
+    return false;
+  }
+  const auto length = static_cast<std::uint32_t>(out.size() - data_start);
+  for (int shift = 0, at = 2; shift < 32; shift += 8, ++at) {
+    out[start + static_cast<std::size_t>(at)] = static_cast<char>((length >> shift) & 0xFF);
+  }
+  return true;
+}
+
+bool json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::string project_parts(std::string_view file, std::string_view mark) {
+  std::string out;
+  // Room for the whole answer at once, which is never longer than the file
+  // but for the structure frame's head: growing it would copy it all into
+  // fresh memory, and fresh memory costs a fault per page (large pages
+  // take far fewer).
+  platform::reserve_large(out, file.size() + 64);
+  std::string structure;
+  std::size_t copied = 0;  // the structure holds the file up to here
+  std::size_t pictures = 0;
+  // where the scan stands: after the key "png", after its colon
+  enum class Key { none, png, colon } key = Key::none;
+  const std::size_t n = file.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t open = i;
+    for (; open < n && file[open] != '"'; ++open) {
+      if (key == Key::png && file[open] == ':')
+        key = Key::colon;
+      else if (!json_blank(file[open]))
+        key = Key::none;
+    }
+    if (open == n) break;
+    // the closing quote: the first one no backslash escapes
+    const std::size_t begin = open + 1;
+    bool escaped = false;
+    std::size_t at = begin;
+    std::size_t close = file.find('"', at);
+    while (close != std::string_view::npos) {
+      const std::size_t slash = file.substr(at, close - at).find('\\');
+      if (slash == std::string_view::npos) break;
+      escaped = true;
+      at += slash + 2;
+      if (at > close) close = file.find('"', at);
+    }
+    if (close == std::string_view::npos) break;  // a string left open stays as it was
+    const std::string_view value = file.substr(begin, close - begin);
+    if (key == Key::colon && !escaped && append_picture(value, out)) {
+      structure.append(file.substr(copied, open - copied));
+      structure += "\"\\u0000";
+      structure += mark;
+      structure += ':';
+      structure += std::to_string(pictures++);
+      structure += '"';
+      copied = close + 1;
+    }
+    key = key != Key::colon && !escaped && value == "png" ? Key::png : Key::none;
+    i = close + 1;
+  }
+  structure.append(file.substr(copied));
+  put_frame_head(out, kStructureFrame, "application/json", static_cast<std::uint32_t>(structure.size()));
+  out += structure;
+  return out;
+}
+
+}  // namespace ombrel::server
