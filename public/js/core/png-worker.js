@@ -62,7 +62,7 @@ self.onmessage = async (e) => {
   const { id } = e.data;
   try {
     if (e.data.decode !== undefined) {
-      const bitmap = await createImageBitmap(new Blob([urlBytes(e.data.decode)]), { colorSpaceConversion: 'none' });
+      const bitmap = await createImageBitmap(new Blob([urlBytes(e.data.decode)]));
       self.postMessage({ id, bitmap }, [bitmap]);
       return;
     }

@@ -131,9 +131,14 @@ function decodePicture(n, type, blocks) {
   const blob = new Blob(blocks, { type });
   // a PNG's bytes are what a save of the unchanged layer writes again
   const png = type === 'image/png' ? blob : null;
-  createImageBitmap(blob, { colorSpaceConversion: 'none' }).then(
-    (bitmap) => {
-      const small = shrunk(bitmap);
+  // The engine's own colour handling: the PNGs this program writes hold no
+  // colour space, so their pixels come out exactly as stored (one tagged
+  // with a colour space shows as the browser shows it); asking to skip the
+  // handling (colorSpaceConversion 'none') made Chromium copy every picture
+  // once more after decoding it, about 0.15 s of an A4 layer.
+  createImageBitmap(blob).then(
+    async (bitmap) => {
+      const small = await shrunk(bitmap);
       self.postMessage({ picture: n, bitmap, png, small }, small ? [bitmap, small] : [bitmap]);
     },
     () => self.postMessage({ picture: n, bytes: blocks, type }, blocks.map((b) => b.buffer)),
@@ -142,9 +147,20 @@ function decodePicture(n, type, blocks) {
 
 // A picture shrunk as a save shrinks a layer for the project's thumbnail,
 // made here while the picture is at hand: a save of the unchanged layer
-// then has it without scaling the whole layer on the page's thread.
-function shrunk(bitmap) {
-  return shrinkToBitmap(bitmap, thumbSize(bitmap.width, bitmap.height));
+// then has it without scaling the whole layer on the page's thread. The
+// engine resamples it as it makes a bitmap of that size: drawn into a small
+// canvas instead, each new picture first had its mipmaps built, about
+// 55 ms of an A4 layer. An engine that gives back another size has it drawn.
+async function shrunk(bitmap) {
+  const size = thumbSize(bitmap.width, bitmap.height);
+  try {
+    const small = await createImageBitmap(bitmap, { resizeWidth: size.w, resizeHeight: size.h, resizeQuality: 'high' });
+    if (small.width === size.w && small.height === size.h) return small;
+    small.close();
+  } catch {
+    // drawn below
+  }
+  return shrinkToBitmap(bitmap, size);
 }
 
 // Pictures being decoded, or sent and not yet taken by the page, at most.

@@ -209,7 +209,7 @@ async function decodeLayer(url) {
   }
   try {
     const blob = await (await fetch(url)).blob();
-    return await createImageBitmap(blob, { colorSpaceConversion: 'none' });
+    return await createImageBitmap(blob);
   } catch {
     return decodeImage(url, LAYER_UNREADABLE);
   }
