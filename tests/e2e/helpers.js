@@ -9,7 +9,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { createRequire } from 'node:module';
+
+// Playwright is loaded as the CommonJS package it is: imported as an ES
+// module, node first scans its 7 MB of script for the names it exports,
+// about a quarter of a second of processor time in every test file's process.
+export const { chromium } = createRequire(import.meta.url)('playwright-core');
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const HOST_BIN = process.env.OMBREL_BIN || path.join(ROOT, 'build/ombrel');
