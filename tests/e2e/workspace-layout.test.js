@@ -2,9 +2,9 @@
 // and menu title can be clicked at its centre, the layer and brush lists
 // keep room for three rows, a narrow window keeps every menu and readable
 // drop-downs; the icons need no emoji font; dialogs show only the buttons
-// they mean. Screenshots of each size are kept with the test run.
+// they mean. (`make shots` shows the studio at these sizes.)
 import assert from 'node:assert/strict';
-import { e2eSuite, saveShot } from './helpers.js';
+import { e2eSuite } from './helpers.js';
 import { newDoc, nextFrames } from './harness.js';
 
 const s = e2eSuite();
@@ -45,7 +45,6 @@ function missedAtCentre(page, selector, { scroll = true } = {}) {
 for (const [width, height] of SIZES) {
   s.test(`at ${width} x ${height} every layer row, tool button and menu title is hit at its centre`, async (page) => {
     await threeLayers(page);
-    await saveShot(page, `studio-${width}x${height}`);
     // Layer rows and menu titles must be there without any scrolling.
     assert.deepEqual(await missedAtCentre(page, '#layerList .layer-row', { scroll: false }), []);
     assert.deepEqual(await missedAtCentre(page, '#menubar > button', { scroll: false }), []);
@@ -82,7 +81,6 @@ s.test('with many layers the list scrolls inside its panel and every row can be 
 
 s.test('at 900 px wide every menu stays reachable and the toolbar drop-downs keep their labels', async (page) => {
   await threeLayers(page);
-  await saveShot(page, 'studio-900x720');
   assert.deepEqual(await missedAtCentre(page, '#menubar > button', { scroll: false }), []);
   await page.click('#menubar [data-menu="Help"]');
   assert.equal(await page.locator('.menu .mi:has-text("About Ombrel")').count(), 1);
