@@ -163,8 +163,9 @@ export const opt = {
   shapeFill: false,     // Shapes: filled instead of outlined
 };
 
-// The overlay over the viewport (paint/overlay.js): the marching-ants phase 0..15.
-export const overlay = { antsOffset: 0 };
+// The overlay over the viewport (paint/overlay.js): the marching-ants phase
+// 0..15, and whether its canvas is known to hold nothing.
+export const overlay = { antsOffset: 0, blank: false };
 
 // The workspace panels (ui/): the picker's own HSV and style, the triangle's
 // angle, the palettes, the hidden panels and the collapsed brush groups.

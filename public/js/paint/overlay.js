@@ -183,11 +183,34 @@ function cursorBox(dpr) {
   return { x, y, w: Math.ceil((p.x + r) * dpr) - x, h: Math.ceil((p.y + r) * dpr) - y };
 }
 
-// Draws everything the overlay shows, inside `clip` (device pixels) when given.
+// Whether something was drawn on the overlay since paintOverlay last asked:
+// the overlay context's drawing calls note it (see watchDrawing).
+let drewOnOverlay = false;
+const DRAWING_CALLS = ['fill', 'stroke', 'fillRect', 'strokeRect', 'drawImage', 'putImageData', 'fillText', 'strokeText'];
+const watchedContexts = new WeakSet();
+
+// Makes the drawing calls of the overlay's context note that they drew.
+function watchDrawing(ctx) {
+  if (watchedContexts.has(ctx)) return;
+  watchedContexts.add(ctx);
+  for (const name of DRAWING_CALLS) {
+    const draw = ctx[name];
+    ctx[name] = function noteDrawing(...args) {
+      drewOnOverlay = true;
+      return draw.apply(this, args);
+    };
+  }
+}
+
+// Draws everything the overlay shows, inside `clip` (device pixels) when
+// given. An overlay that holds nothing is not cleared, so that one that
+// still has nothing to show is left untouched: a cleared canvas is handed to
+// the screen again whole, and the picture's every frame redraws the overlay.
 function paintOverlay(clip) {
   const c = canvasEl();
   if (!c) return;
   const ctx = c.getContext('2d');
+  watchDrawing(ctx);
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
@@ -197,15 +220,19 @@ function paintOverlay(clip) {
     ctx.beginPath();
     ctx.rect(clip.x, clip.y, clip.w, clip.h);
     ctx.clip();
-    ctx.clearRect(clip.x, clip.y, clip.w, clip.h);
-  } else {
+    if (!overlay.blank) ctx.clearRect(clip.x, clip.y, clip.w, clip.h);
+  } else if (!overlay.blank) {
     ctx.clearRect(0, 0, c.width, c.height);
   }
   const dpr = globalThis.devicePixelRatio || 1;
   overlay.cursorBox = cursorBox(dpr);
   const doc = state.doc;
+  drewOnOverlay = false;
   if (doc) paintScene(ctx, doc, dpr);
   ctx.restore();
+  // A redraw of a part says nothing of the rest.
+  if (drewOnOverlay) overlay.blank = false;
+  else if (!clip) overlay.blank = true;
 }
 
 function paintScene(ctx, doc, dpr) {
@@ -285,8 +312,11 @@ export function resizeOverlay() {
   // Setting a canvas's size, even the one it has, makes it a new canvas for
   // the engine to allocate and hand over; the viewport keeps its size on
   // most of the calls (every new document asks twice).
-  if (c.width !== w) c.width = w;
-  if (c.height !== h) c.height = h;
+  if (c.width !== w || c.height !== h) {
+    c.width = w;
+    c.height = h;
+    overlay.blank = true; // a canvas given a size holds nothing
+  }
   c.style.width = r.width + 'px';
   c.style.height = r.height + 'px';
   drawOverlay();

@@ -28,6 +28,8 @@ const THUMB_W = 80;
 const THUMB_H = 60;
 const THUMB_DELAY = 120;
 let thumbTimer = 0;
+// The rows' markup as last written; null once a row was changed in place (a rename).
+let listShows = null;
 
 const $ = (id) => globalThis.document.getElementById(id);
 
@@ -61,7 +63,13 @@ export function renderLayers() {
       + `<div class="layer-text"><div class="layer-name">${escapeHTML(l.name)}</div><div class="layer-info">${layerInfoHTML(l)}</div></div>`
       + `<button type="button" class="layer-gear" title="Layer properties">${symbolSVG('gear', 15)}</button></div>`);
   }
-  list.innerHTML = rows.join('');
+  // Every edit asks again (after each stroke, for one); rows that read the
+  // same keep their elements and only their thumbnails are drawn again.
+  const markup = rows.join('');
+  if (markup !== listShows || list.childElementCount !== doc.layers.length) {
+    listShows = markup;
+    list.innerHTML = markup;
+  }
   const a = doc.layers[doc.active];
   if (a) {
     const op = Math.round(a.opacity * 100);
@@ -110,6 +118,7 @@ export function renameLayerInline(row, index) {
   field.value = layer.name;
   nameEl.replaceChildren(field);
   row.draggable = false;
+  listShows = null;
   let done = false;
   const finish = (commit) => {
     if (done) return;
