@@ -1,92 +1,15 @@
 #include "server/project_parts.h"
 
-#include <array>
 #include <cstdint>
 #include <limits>
 
 #include "platform/platform.h"
+#include "util/base64.h"
 
 namespace ombrel::server {
 namespace {
 
 constexpr std::size_t kHeadMax = 256;  // bytes of a data URL searched for its ";base64,"
-constexpr std::uint32_t kNotBase64 = 1u << 24;
-constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// For each place in a group of four characters, the bits each character
-// puts into the group's three bytes (kNotBase64 outside the alphabet), so a
-// whole group decodes in one step; and each character's value (-1 outside).
-struct Base64Tables {
-  std::array<std::array<std::uint32_t, 256>, 4> at{};
-  std::array<int, 256> value{};
-};
-
-constexpr Base64Tables make_base64_tables() {
-  Base64Tables t;
-  for (auto& place : t.at) place.fill(kNotBase64);
-  t.value.fill(-1);
-  for (std::size_t v = 0; v < kBase64Alphabet.size(); ++v) {
-    const auto c = static_cast<unsigned char>(kBase64Alphabet[v]);
-    t.value[c] = static_cast<int>(v);
-    for (std::size_t place = 0; place < 4; ++place) t.at[place][c] = static_cast<std::uint32_t>(v) << (18 - 6 * place);
-  }
-  return t;
-}
-constexpr Base64Tables kBase64 = make_base64_tables();
-
-// Appends the bytes of plain base64 text to `out`: the alphabet, then at
-// most two "=" at the very end (an end without them is taken too, as the
-// page's reader takes it). False, with `out` as it was, for anything else.
-bool append_plain_base64(std::string_view text, std::string& out) {
-  const std::size_t start = out.size();
-  out.resize(start + text.size() / 4 * 3 + 3);
-  auto* to = reinterpret_cast<unsigned char*>(out.data() + start);
-  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  const std::size_t whole = n & ~std::size_t{3};
-  const auto& [a0, a1, a2, a3] = kBase64.at;
-  std::size_t i = 0, w = 0;
-  for (; i < whole; i += 4) {
-    const std::uint32_t v = a0[b[i]] | a1[b[i + 1]] | a2[b[i + 2]] | a3[b[i + 3]];
-    if (v & kNotBase64) break;  // the padding, or a fault: one at a time below
-    to[w] = static_cast<unsigned char>(v >> 16);
-    to[w + 1] = static_cast<unsigned char>(v >> 8);
-    to[w + 2] = static_cast<unsigned char>(v);
-    w += 3;
-  }
-  std::uint32_t acc = 0;
-  int k = 0, pad = 0;
-  bool plain = true;
-  for (; i < n && plain; ++i) {
-    const int v = kBase64.value[b[i]];
-    if (v < 0) {
-      plain = b[i] == '=';
-      pad += plain;
-      continue;
-    }
-    if (pad) plain = false;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    if (++k == 4) {
-      to[w++] = static_cast<unsigned char>(acc >> 16);
-      to[w++] = static_cast<unsigned char>(acc >> 8);
-      to[w++] = static_cast<unsigned char>(acc);
-      acc = 0;
-      k = 0;
-    }
-  }
-  if (!plain || k == 1 || pad > 2 || (pad && (k + pad) % 4 != 0)) {
-    out.resize(start);
-    return false;
-  }
-  if (k == 2) to[w++] = static_cast<unsigned char>(acc >> 4);
-  if (k == 3) {
-    to[w++] = static_cast<unsigned char>(acc >> 10);
-    to[w++] = static_cast<unsigned char>(acc >> 2);
-  }
-  out.resize(start + w);
-  return true;
-}
-
 bool same_ascii_letters(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -129,7 +52,7 @@ bool append_picture(std::string_view value, std::string& out) {
   const std::size_t start = out.size();
   put_frame_head(out, kPictureFrame, type, 0);
   const std::size_t data_start = out.size();
-  if (!append_plain_base64(value.substr(data_at), out) ||
+  if (!util::base64_append_loose(value.substr(data_at), out) ||
       out.size() - data_start > std::numeric_limits<std::uint32_t>::max()) {
     out.resize(start);
     return false;

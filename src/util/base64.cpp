@@ -6,19 +6,30 @@
 namespace ombrel::util {
 namespace {
 
+constexpr std::uint32_t kNotBase64 = 1u << 24;
 constexpr int kInvalid = -1;
+constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<int, 256> make_table() {
-  std::array<int, 256> t{};
-  for (int& v : t) v = kInvalid;
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) {
-    t[static_cast<unsigned char>(alphabet[i])] = static_cast<int>(i);
+// For each place in a group of four characters, the bits each character
+// puts into the group's three bytes (kNotBase64 outside the alphabet), so a
+// whole group decodes in one step; and each character's value (-1 outside).
+struct Base64Tables {
+  std::array<std::array<std::uint32_t, 256>, 4> at{};
+  std::array<int, 256> value{};
+};
+
+constexpr Base64Tables make_base64_tables() {
+  Base64Tables t;
+  for (auto& place : t.at) place.fill(kNotBase64);
+  t.value.fill(kInvalid);
+  for (std::size_t v = 0; v < kBase64Alphabet.size(); ++v) {
+    const auto c = static_cast<unsigned char>(kBase64Alphabet[v]);
+    t.value[c] = static_cast<int>(v);
+    for (std::size_t place = 0; place < 4; ++place) t.at[place][c] = static_cast<std::uint32_t>(v) << (18 - 6 * place);
   }
   return t;
 }
-constexpr std::array<int, 256> kTable = make_table();
+constexpr Base64Tables kBase64 = make_base64_tables();
 
 std::string invalid_symbol(unsigned char byte, std::size_t offset) {
   return "Invalid symbol " + std::to_string(byte) + ", offset " + std::to_string(offset) + ".";
@@ -34,7 +45,7 @@ bool base64_decode(std::string_view text, std::string& out, std::string& error) 
   if (len % 4 == 1) {
     // A stray trailing character (often white space) is the likelier fault.
     const unsigned char last = byte_at(len - 1);
-    if (last != '=' && kTable[last] == kInvalid) {
+    if (last != '=' && kBase64.value[last] == kInvalid) {
       error = invalid_symbol(last, len - 1);
       return false;
     }
@@ -50,11 +61,11 @@ bool base64_decode(std::string_view text, std::string& out, std::string& error) 
     std::uint32_t acc = 0;
     for (std::size_t k = 0; k < 4; ++k) {
       const unsigned char b = byte_at(q + k);
-      if (kTable[b] == kInvalid) {
+      if (kBase64.value[b] == kInvalid) {
         error = invalid_symbol(b, q + k);
         return false;
       }
-      acc = (acc << 6) | static_cast<std::uint32_t>(kTable[b]);
+      acc = (acc << 6) | static_cast<std::uint32_t>(kBase64.value[b]);
     }
     out += static_cast<char>((acc >> 16) & 0xFF);
     out += static_cast<char>((acc >> 8) & 0xFF);
@@ -80,12 +91,12 @@ bool base64_decode(std::string_view text, std::string& out, std::string& error) 
       error = invalid_symbol('=', first_pad);
       return false;
     }
-    if (kTable[b] == kInvalid) {
+    if (kBase64.value[b] == kInvalid) {
       error = invalid_symbol(b, i);
       return false;
     }
     last_symbol = b;
-    morsels[count++] = static_cast<std::uint32_t>(kTable[b]);
+    morsels[count++] = static_cast<std::uint32_t>(kBase64.value[b]);
   }
   if ((padding + count) % 4 != 0) {
     error = "Invalid padding";
@@ -100,6 +111,56 @@ bool base64_decode(std::string_view text, std::string& out, std::string& error) 
     return false;
   }
   for (std::size_t b = 0; b < bytes; ++b) out += static_cast<char>((bits >> (16 - 8 * b)) & 0xFF);
+  return true;
+}
+
+bool base64_append_loose(std::string_view text, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size() / 4 * 3 + 3);
+  auto* to = reinterpret_cast<unsigned char*>(out.data() + start);
+  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const std::size_t whole = n & ~std::size_t{3};
+  const auto& [a0, a1, a2, a3] = kBase64.at;
+  std::size_t i = 0, w = 0;
+  for (; i < whole; i += 4) {
+    const std::uint32_t v = a0[b[i]] | a1[b[i + 1]] | a2[b[i + 2]] | a3[b[i + 3]];
+    if (v & kNotBase64) break;  // the padding, or a fault: one at a time below
+    to[w] = static_cast<unsigned char>(v >> 16);
+    to[w + 1] = static_cast<unsigned char>(v >> 8);
+    to[w + 2] = static_cast<unsigned char>(v);
+    w += 3;
+  }
+  std::uint32_t acc = 0;
+  int k = 0, pad = 0;
+  bool plain = true;
+  for (; i < n && plain; ++i) {
+    const int v = kBase64.value[b[i]];
+    if (v < 0) {
+      plain = b[i] == '=';
+      pad += plain;
+      continue;
+    }
+    if (pad) plain = false;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    if (++k == 4) {
+      to[w++] = static_cast<unsigned char>(acc >> 16);
+      to[w++] = static_cast<unsigned char>(acc >> 8);
+      to[w++] = static_cast<unsigned char>(acc);
+      acc = 0;
+      k = 0;
+    }
+  }
+  if (!plain || k == 1 || pad > 2 || (pad && (k + pad) % 4 != 0)) {
+    out.resize(start);
+    return false;
+  }
+  if (k == 2) to[w++] = static_cast<unsigned char>(acc >> 4);
+  if (k == 3) {
+    to[w++] = static_cast<unsigned char>(acc >> 10);
+    to[w++] = static_cast<unsigned char>(acc >> 2);
+  }
+  out.resize(start + w);
   return true;
 }
 

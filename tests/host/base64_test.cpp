@@ -40,3 +40,25 @@ TEST(Base64, ReportsEachErrorWithItsMessage) {
     EXPECT_EQ(error, c.error) << c.in;
   }
 }
+
+// The loose reading of layer pictures: whole groups go through the fast
+// path, the tail and any padding one character at a time, and a refusal
+// leaves what `out` already held.
+TEST(Base64, LooseReadingAppendsWhatThePageReaderTakes) {
+  struct Case {
+    std::string in;
+    bool ok;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"", true, ""},           {"Zm9vYmFy", true, "foobar"}, {"Zg==", true, "f"},   {"Zg", true, "f"},
+      {"Zm8=", true, "fo"},     {"Zm8", true, "fo"},          {"+/+/", true, "\xfb\xff\xbf"},
+      {"Zm9vY", false, ""},     {"Zg=", false, ""},           {"Z===", false, ""},   {"Zg==Zg==", false, ""},
+      {"Zm9v!A==", false, ""},  {"Zm-v", false, ""},          {"Zm9v\n", false, ""}, {"Zm=v", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "kept:";
+    EXPECT_EQ(ombrel::util::base64_append_loose(c.in, out), c.ok) << c.in;
+    EXPECT_EQ(out, "kept:" + c.out) << c.in;
+  }
+}
