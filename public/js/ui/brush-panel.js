@@ -10,6 +10,7 @@ import { groupBrushes, readCollapsed, writeCollapsed, previewPoints, newBrushId 
 import { syncSizeUI, syncBrushControl } from './size-panel.js';
 import { setTool } from './tools-panel.js';
 import { openBrushSettings } from './brush-settings.js';
+import { showMarkup } from './markup.js';
 
 const PREVIEW_W = 560;
 const PREVIEW_H = 140;
@@ -29,8 +30,6 @@ function store() {
 // the frame that will draw it again, if one is asked for.
 let previewShows = '';
 let previewFrame = 0;
-// The preset list's markup as shown.
-let listShows = null;
 
 // Paints the selected preset's sample stroke in #111111 into the preview
 // canvas, on the next frame (once for every change made before it) and only
@@ -73,11 +72,7 @@ export function renderBrushList() {
         + `<button type="button" class="brush-gear" title="Brush settings">${symbolSVG('gear', 14)}</button></div>`);
     }
   }
-  // Every tool change asks again; a list that reads the same is left as it is.
-  const markup = html.join('');
-  if (markup === listShows) return;
-  listShows = markup;
-  list.innerHTML = markup;
+  showMarkup(list, html.join(''));
 }
 
 // Makes a preset the selected one (the first when none has the id) and shows it.

@@ -9,6 +9,7 @@ import { requestRender } from '../core/render.js';
 import { escapeHTML } from '../core/colour.js';
 import { symbolSVG } from '../core/icons.js';
 import { openForm } from './form-dialog.js';
+import { showMarkup, forgetMarkup } from './markup.js';
 import {
   blendLabel, setActiveLayer, addLayer, duplicateLayer, mergeDown, moveLayer, moveLayerTo,
   clearLayer, deleteLayer, setLayerProps, setClip,
@@ -28,8 +29,6 @@ const THUMB_W = 80;
 const THUMB_H = 60;
 const THUMB_DELAY = 120;
 let thumbTimer = 0;
-// The rows' markup as last written; null once a row was changed in place (a rename).
-let listShows = null;
 
 const $ = (id) => globalThis.document.getElementById(id);
 
@@ -53,7 +52,7 @@ export function renderLayers() {
   const list = $('layerList');
   const doc = state.doc;
   if (!list) return;
-  if (!doc) { list.replaceChildren(); return; }
+  if (!doc) { showMarkup(list, ''); return; }
   const rows = [];
   for (let i = doc.layers.length - 1; i >= 0; i--) {
     const l = doc.layers[i];
@@ -63,13 +62,8 @@ export function renderLayers() {
       + `<div class="layer-text"><div class="layer-name">${escapeHTML(l.name)}</div><div class="layer-info">${layerInfoHTML(l)}</div></div>`
       + `<button type="button" class="layer-gear" title="Layer properties">${symbolSVG('gear', 15)}</button></div>`);
   }
-  // Every edit asks again (after each stroke, for one); rows that read the
-  // same keep their elements and only their thumbnails are drawn again.
-  const markup = rows.join('');
-  if (markup !== listShows || list.childElementCount !== doc.layers.length) {
-    listShows = markup;
-    list.innerHTML = markup;
-  }
+  // Rows that read the same keep their elements; only the thumbnails are drawn again.
+  showMarkup(list, rows.join(''));
   const a = doc.layers[doc.active];
   if (a) {
     const op = Math.round(a.opacity * 100);
@@ -118,7 +112,7 @@ export function renameLayerInline(row, index) {
   field.value = layer.name;
   nameEl.replaceChildren(field);
   row.draggable = false;
-  listShows = null;
+  forgetMarkup(row.parentElement);
   let done = false;
   const finish = (commit) => {
     if (done) return;
