@@ -37,10 +37,17 @@ export function slug(text) {
   return String(text).toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '').slice(0, 80) || 'shot';
 }
 
+// The test file running: the process's own script, or the file a lane of
+// tests/e2e/run-files.js runs (a lane runs its files one at a time).
+let testFile = process.argv[1] || 'e2e';
+export function setTestFile(file) {
+  testFile = file;
+}
+
 // The screenshot name of a failed test: the test file's name and the test's
 // title, so that no two tests of the suite write the same file.
 export function failedShotName(title) {
-  const file = path.basename(process.argv[1] || 'e2e').replace(/\.test\.js$/, '');
+  const file = path.basename(testFile).replace(/\.test\.js$/, '');
   return `FAILED-${slug(file)}-${slug(title)}`;
 }
 
@@ -169,10 +176,19 @@ export function testURL(url, { modules = false } = {}) {
 
 const DEFAULT_VIEWPORT = { width: 1400, height: 860 };
 
+// The browser contexts of the tests ask for reduced motion: the page then
+// shows its toast, drawer and gallery cards at once instead of sliding and
+// fading them, which spares the browser the frames in between (a toast's
+// fade is about a tenth of a second of processor time). No test is about
+// the motion itself.
+function newTestContext(browser, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light' } = {}) {
+  return browser.newContext({ viewport, colorScheme, reducedMotion: 'reduce' });
+}
+
 // A new page in a new browser context (its own storage), errors collected,
 // opened at url (with the test handle) and waiting until the page has booted.
 export async function openPage(browser, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true, modules = false } = {}) {
-  const context = await browser.newContext({ viewport, colorScheme });
+  const context = await newTestContext(browser, { viewport, colorScheme });
   return openPageIn(context, url, { viewport, colorScheme, waitBoot, modules });
 }
 
@@ -342,7 +358,7 @@ export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} }
     if (ctx.host) await ctx.host.stop();
   });
   const sharedContext = async () => {
-    ctx.shared ??= await ctx.browser.newContext({ viewport: DEFAULT_VIEWPORT, colorScheme: 'light' });
+    ctx.shared ??= await newTestContext(ctx.browser);
     return ctx.shared;
   };
   // The shared page, opened anew for a test: the kept one when there is one,
