@@ -199,13 +199,36 @@ export async function openPageIn(context, url, options = {}) {
   return loadPage(page, url, options);
 }
 
+// Notes on a page what of its input and emulation outlives a navigation, so
+// that a page opened anew for the next test undoes only what a test changed
+// (each change is a round trip, and a key let go is an event the page
+// handles): the keys held down through page.keyboard, and the colour scheme
+// last emulated.
+function watchInput(page) {
+  if (page.heldKeys) return;
+  const held = new Set();
+  const { keyboard } = page;
+  const down = keyboard.down.bind(keyboard);
+  const up = keyboard.up.bind(keyboard);
+  keyboard.down = (key, ...rest) => { held.add(key); return down(key, ...rest); };
+  keyboard.up = (key, ...rest) => { held.delete(key); return up(key, ...rest); };
+  page.heldKeys = held;
+  const emulateMedia = page.emulateMedia.bind(page);
+  page.emulateMedia = async (options = {}) => {
+    await emulateMedia(options);
+    if ('colorScheme' in options) page.colorScheme = options.colorScheme;
+  };
+}
+
 // Sizes a page, sets its colour scheme and, with a url, opens that address in
 // it (with the test handle), waiting until the page has booted. The wait is
 // generous because a loaded two-core machine has taken over 15 s to load the
 // page; a page that never boots still fails.
 export async function loadPage(page, url, { viewport = DEFAULT_VIEWPORT, colorScheme = 'light', waitBoot = true, modules = false } = {}) {
-  await page.setViewportSize(viewport);
-  await page.emulateMedia({ colorScheme });
+  watchInput(page);
+  const size = page.viewportSize();
+  if (size?.width !== viewport.width || size?.height !== viewport.height) await page.setViewportSize(viewport);
+  if (page.colorScheme !== colorScheme) await page.emulateMedia({ colorScheme });
   if (waitBoot) page.booted = page.waitForEvent('console', { predicate: (m) => m.text() === 'ombrel: booted', timeout: 60000 });
   if (url) await page.goto(testURL(url, { modules }));
   if (waitBoot && url) await page.booted;
@@ -333,9 +356,6 @@ export async function bootWithPausedClock(page, url) {
   await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
 }
 
-// Keys that tests hold down (modifiers, and Space for panning).
-const HELD_KEYS = ['Shift', 'Control', 'Alt', 'Meta', ' '];
-
 // One host and one browser for a test file. The tests share one browser
 // context and, in it, one page: each test opens the page anew in it (a
 // navigation, not a new page, which would start a new page process), with its
@@ -379,7 +399,7 @@ export function e2eSuite({ host: hostOptions = {}, page: suitePageOptions = {} }
         // The page's input state outlives a navigation: a key or button a
         // test left down would reach the next test as held. Let go first,
         // so that whatever the old page stores on letting go is cleared too.
-        for (const key of HELD_KEYS) await page.keyboard.up(key);
+        for (const key of [...page.heldKeys]) await page.keyboard.up(key);
         await page.mouse.move(0, 0);
         await page.mouse.up();
       }
