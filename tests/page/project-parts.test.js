@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { partsReader } from '../../public/js/core/project-parts.js';
+import { partsOfBlob } from '../../public/js/core/project-parts.js';
 
 const bytesOf = (n, seed) => Uint8Array.from({ length: n }, (_, i) => (i * 31 + seed * 7) & 255);
 
@@ -14,30 +14,30 @@ function frame(kind, type, data) {
   return Buffer.concat([head, Buffer.from(type, 'latin1'), Buffer.from(data)]);
 }
 
-// Reads `answer` fed in pieces of `step` bytes: the pictures and the text.
-function read(answer, step) {
+// Reads `answer` as a Blob: the pictures (their types and bytes) and the text.
+async function read(answer) {
   const pictures = [];
-  const r = partsReader({ onPicture: (n, type, blocks) => { pictures.push({ n, type, hex: Buffer.concat(blocks).toString('hex'), own: blocks.every((b) => b.byteOffset === 0 && b.byteLength === b.buffer.byteLength) }); } });
-  for (let i = 0; i < answer.length; i += step) r.feed(new Uint8Array(answer.subarray(i, i + step)));
-  return { pictures, text: r.finish() };
+  const text = await partsOfBlob(new Blob([answer]), { onPicture: (n, picture) => pictures.push({ n, picture }) });
+  const got = await Promise.all(pictures.map(async ({ n, picture }) => ({ n, type: picture.type, hex: Buffer.from(await picture.arrayBuffer()).toString('hex') })));
+  return { pictures: got, text };
 }
 
-test('pictures and the structure come out whole however the answer arrives', () => {
+test('pictures and the structure come out whole, in order, with their types', async () => {
   const a = bytesOf(3000, 1), b = bytesOf(0, 2), c = bytesOf(517, 3);
+  const long = 'image/' + 'x'.repeat(249); // the longest type a head can name
   const text = '{"layers":[{"name":"é 漢","png":"\\u0000m:0"}]}';
-  const answer = Buffer.concat([frame('P', 'image/png', a), frame('P', '', b), frame('P', 'image/webp', c), frame('S', 'application/json', Buffer.from(text))]);
-  for (const step of [1, 2, 5, 6, 7, 64, 3001, answer.length]) {
-    const got = read(answer, step);
-    assert.equal(got.text, text, `step ${step}`);
-    assert.deepEqual(got.pictures, [
-      { n: 0, type: 'image/png', hex: Buffer.from(a).toString('hex'), own: true },
-      { n: 1, type: '', hex: '', own: true },
-      { n: 2, type: 'image/webp', hex: Buffer.from(c).toString('hex'), own: true },
-    ], `step ${step}`);
-  }
+  const answer = Buffer.concat([frame('P', 'image/png', a), frame('P', '', b), frame('P', long, c), frame('S', 'application/json', Buffer.from(text))]);
+  const got = await read(answer);
+  assert.equal(got.text, text);
+  assert.deepEqual(got.pictures, [
+    { n: 0, type: 'image/png', hex: Buffer.from(a).toString('hex') },
+    { n: 1, type: '', hex: '' },
+    { n: 2, type: long, hex: Buffer.from(c).toString('hex') },
+  ]);
+  assert.deepEqual(await read(frame('S', 'application/json', Buffer.from('{}'))), { pictures: [], text: '{}' });
 });
 
-test('an answer cut short, without its structure or with frames of no known kind is refused', () => {
+test('an answer cut short, without its structure or with frames of no known kind is refused', async () => {
   const whole = Buffer.concat([frame('P', 'image/png', bytesOf(100, 1)), frame('S', 'application/json', Buffer.from('{}'))]);
   const cases = [
     ['cut in a head', whole.subarray(0, 3)],
@@ -51,6 +51,6 @@ test('an answer cut short, without its structure or with frames of no known kind
     ['two structures', Buffer.concat([whole, frame('S', 'application/json', Buffer.from('{}'))])],
   ];
   for (const [what, answer] of cases) {
-    assert.throws(() => read(answer, 7), /the project arrived damaged/, what);
+    await assert.rejects(read(answer), /the project arrived damaged/, what);
   }
 });

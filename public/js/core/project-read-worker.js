@@ -1,29 +1,29 @@
 // Reads one project file away from the page's thread: fetches it (or reads a
 // picked file), splits it as it arrives into its structure and its layer
-// pictures (core/project-scan.js; an answer the host split already is read
-// by core/project-parts.js), and decodes each picture once its bytes
-// are in, at most DECODING of them ahead of the page taking them. The page
-// sends {source, nonce, prefix, helper} (source: a URL or a Blob; helper:
-// whether a second worker decodes pictures too); the worker answers, in this
-// order:
-//   {progress: fraction of the bytes read}, many times;
+// pictures (core/project-scan.js; an answer the host split already is taken
+// whole as a Blob and sliced by core/project-parts.js), and decodes each
+// picture once its bytes are in, at most DECODING of them ahead of the page
+// taking them. The page sends {source, nonce, prefix, helper} (source: a URL
+// or a Blob; helper: whether a second worker decodes pictures too); the
+// worker answers, in this order:
+//   {progress: fraction of the bytes read}, one or more times;
 //   {picture: n, bitmap, png, small} (png: the picture's bytes as a Blob
 //   when it is a PNG, else null; small: the picture shrunk to the size of
 //   a project's thumbnail, or null) or, where the engine could not decode
 //   it here,
-//   {picture: n, bytes, type} (bytes: a list of blocks), or
-//   {delegate: n, type, bytes}: a picture for the helper, one for each
-//   picture;
+//   {picture: n, blob} (blob: its bytes, typed), or
+//   {delegate: n, blob}: a picture for the helper, one for each picture;
 //   {data, mark} the parsed structure, its pictures as markers (made with
 //   `mark`: the nonce, or the host's mark for an answer in parts), after
 //   every picture;
 // or {fail: message, status} at the first fault, or {unsupported: true}
 // where this engine cannot decode pictures in a worker. The page answers
 // each picture with {drawn: n} once it has taken it (from either worker).
-// The helper is this script too: sent {picture: n, type, bytes} it answers
-// as the reader answers a picture.
+// The helper is this script too: sent {picture: n, blob} it answers as the
+// reader answers a picture. Each picture is a Blob from the moment it is
+// found: a Blob goes to the helper or the page without its bytes.
 import { projectScanner } from './project-scan.js';
-import { partsReader, PARTS_TYPE, PARTS_MARK_HEADER } from './project-parts.js';
+import { partsOfBlob, PARTS_TYPE, PARTS_MARK_HEADER } from './project-parts.js';
 import { thumbSize } from './project-format.js';
 import { shrinkToBitmap } from './worker-shrink.js';
 
@@ -45,7 +45,7 @@ async function read({ source, nonce, prefix, helper = false }) {
   }
   let body, total;
   let mark = nonce;
-  let split = false; // the host split the file into parts
+  let whole = null; // an answer the host split into parts
   if (typeof source === 'string') {
     const res = await fetch(source);
     if (!res.ok) {
@@ -54,8 +54,13 @@ async function read({ source, nonce, prefix, helper = false }) {
     }
     body = res.body;
     total = Number(res.headers.get('Content-Length')) || 0;
-    split = (res.headers.get('Content-Type') || '').startsWith(PARTS_TYPE);
-    if (split) mark = res.headers.get(PARTS_MARK_HEADER) || '';
+    if ((res.headers.get('Content-Type') || '').startsWith(PARTS_TYPE)) {
+      // taken whole: the engine keeps it out of this process until a
+      // picture's decoding reads it
+      mark = res.headers.get(PARTS_MARK_HEADER) || '';
+      whole = await res.blob();
+      self.postMessage({ progress: 1 });
+    }
   } else {
     body = source.stream();
     total = source.size;
@@ -73,15 +78,15 @@ async function read({ source, nonce, prefix, helper = false }) {
   const next = () => {
     while (places > 0 && queue.length) {
       places--;
-      const { n, type, bytes } = queue.shift();
+      const { n, blob } = queue.shift();
       // the one of the two with fewer pictures in hand decodes it: what
       // follows a decode here (the shrink, the sending) then shares the
       // cores with the reading of the file instead of waiting behind it
       if (helper && helped.size < DECODING - places - 1 - helped.size) {
         helped.add(n);
-        self.postMessage({ delegate: n, type, bytes }, bytes.map((b) => b.buffer));
+        self.postMessage({ delegate: n, blob });
       } else {
-        decodePicture(n, type, bytes);
+        decodePicture(n, blob);
       }
     }
   };
@@ -93,25 +98,12 @@ async function read({ source, nonce, prefix, helper = false }) {
     next();
   };
   pictureDrawn = drawn;
-  const onPicture = (n, type, bytes) => {
+  const onPicture = (n, blob) => {
     left++;
-    queue.push({ n, type, bytes });
+    queue.push({ n, blob });
     next();
   };
-  const scanner = split ? partsReader({ onPicture }) : projectScanner({ nonce, onPicture });
-  const reader = body.getReader();
-  let got = 0, told = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    scanner.feed(value);
-    got += value.length;
-    if (total && got - told >= total / 50) {
-      told = got;
-      self.postMessage({ progress: Math.min(1, got / total) });
-    }
-  }
-  const text = scanner.finish();
+  const text = whole ? await partsOfBlob(whole, { onPicture }) : await readScanned(body, total, nonce, onPicture);
   let data = null;
   try {
     if (text) data = JSON.parse(text);
@@ -124,13 +116,32 @@ async function read({ source, nonce, prefix, helper = false }) {
   self.postMessage({ data, mark });
 }
 
-// Decodes picture n (its bytes in blocks) and sends it to the page: as a
-// bitmap with its PNG's bytes and its shrunk copy, or as its bytes where it
-// does not decode here.
-function decodePicture(n, type, blocks) {
-  const blob = new Blob(blocks, { type });
+// Reads a project file's text as it arrives, telling the progress: resolves
+// to its structure's text, each picture handed to onPicture(n, blob) as its
+// bytes are in.
+async function readScanned(body, total, nonce, onPicture) {
+  const scanner = projectScanner({ nonce, onPicture: (n, type, blocks) => onPicture(n, new Blob(blocks, { type })) });
+  const reader = body.getReader();
+  let got = 0, told = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    scanner.feed(value);
+    got += value.length;
+    if (total && got - told >= total / 50) {
+      told = got;
+      self.postMessage({ progress: Math.min(1, got / total) });
+    }
+  }
+  return scanner.finish();
+}
+
+// Decodes picture n (its bytes in a typed Blob) and sends it to the page:
+// as a bitmap with its PNG's bytes and its shrunk copy, or as its bytes
+// where it does not decode here.
+function decodePicture(n, blob) {
   // a PNG's bytes are what a save of the unchanged layer writes again
-  const png = type === 'image/png' ? blob : null;
+  const png = blob.type === 'image/png' ? blob : null;
   // The engine's own colour handling: the PNGs this program writes hold no
   // colour space, so their pixels come out exactly as stored (one tagged
   // with a colour space shows as the browser shows it); asking to skip the
@@ -141,7 +152,7 @@ function decodePicture(n, type, blocks) {
       const small = await shrunk(bitmap);
       self.postMessage({ picture: n, bitmap, png, small }, small ? [bitmap, small] : [bitmap]);
     },
-    () => self.postMessage({ picture: n, bytes: blocks, type }, blocks.map((b) => b.buffer)),
+    () => self.postMessage({ picture: n, blob }),
   );
 }
 
@@ -170,6 +181,6 @@ let pictureDrawn = () => {};
 
 self.onmessage = (e) => {
   if (e.data.drawn !== undefined) { pictureDrawn(e.data.drawn); return; }
-  if (e.data.picture !== undefined) { decodePicture(e.data.picture, e.data.type, e.data.bytes); return; }
+  if (e.data.picture !== undefined) { decodePicture(e.data.picture, e.data.blob); return; }
   read(e.data).catch((err) => self.postMessage({ fail: String((err && err.message) || err) }));
 };

@@ -81,7 +81,7 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
       } else {
         // its bytes left the worker: the place is free at once
         worker.postMessage({ drawn: m.picture });
-        made = decodeImage(new Blob(m.bytes, { type: m.type }), LAYER_UNREADABLE).then(pictureCanvas);
+        made = decodeImage(m.blob, LAYER_UNREADABLE).then(pictureCanvas);
       }
       const drawing = made.finally(() => {
         drawn++;
@@ -95,7 +95,7 @@ export function readProjectFile(source, { prefix = '', progress = null } = {}) {
       heard = true;
       if (m.unsupported) return end(resolve, null);
       if (m.delegate !== undefined) {
-        helper.postMessage({ picture: m.delegate, type: m.type, bytes: m.bytes }, m.bytes.map((b) => b.buffer));
+        helper.postMessage({ picture: m.delegate, blob: m.blob });
         return undefined;
       }
       if (m.fail !== undefined) {
