@@ -308,6 +308,31 @@ export async function drag(page, at, a, b, { modifiers = [], steps = 6 } = {}) {
   for (const k of modifiers) await page.keyboard.up(k);
 }
 
+// One input session per page for mouseStroke (opening one is a round trip of its own).
+const inputSessions = new WeakMap();
+
+// A mouse stroke through document points [[x, y], ...] (given the client
+// position `at` of document (0, 0) at 100 %): the pointer goes to the first
+// point, presses, moves through the rest and lets go at the last. The events
+// are real mouse events through the browser's input domain, sent one after
+// another without waiting for the page to handle each: the page gets them in
+// order (several moves to a pointer event when they come faster than its
+// frames) and has handled them all once the release is answered. For strokes
+// whose timing is not the subject: one round trip instead of one per event.
+export async function mouseStroke(page, at, points) {
+  if (!inputSessions.has(page)) inputSessions.set(page, page.context().newCDPSession(page));
+  const cdp = await inputSessions.get(page);
+  const send = (type, [x, y], buttons) => cdp.send('Input.dispatchMouseEvent', {
+    type, x: at.x + x, y: at.y + y, buttons, button: type === 'mouseMoved' && !buttons ? 'none' : 'left',
+    clickCount: type === 'mouseMoved' ? 0 : 1,
+  });
+  const [first, ...rest] = points;
+  await Promise.all([
+    send('mouseMoved', first, 0), send('mousePressed', first, 1),
+    ...rest.map((p) => send('mouseMoved', p, 1)), send('mouseReleased', points.at(-1), 0),
+  ]);
+}
+
 // The RGBA pixels of the active layer (or the layer at index i), as {width, height, data}.
 export function layerPixels(page, i = null) {
   return readState(page, (o, i) => {

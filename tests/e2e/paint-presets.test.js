@@ -6,8 +6,13 @@ import * as harness from './harness.js';
 
 const s = e2eSuite();
 
+// Each preset paints twice on a cleared layer: with anti-aliasing on in the
+// upper band, then off in the lower one. The drop-down keeps the focus after
+// the first choice, so the arrow key makes the second.
+const BANDS = [{ aa: 'on', y: 80 }, { aa: 'off', y: 240 }];
+
 s.test('each built-in preset lays paint along a stroke; hard edges are all or nothing', async (page) => {
-  const at = await harness.studio(page, 260, 160);
+  const at = await harness.studio(page, 260, 320);
   await harness.chooseTool(page, 'brush');
   await harness.brushControls(page, { stab: 0 });
   const presets = await harness.readState(page, (o) => o.state.paint.brushes.map((b) => [b.id, b.name, b.flow === 1 && !b.pOp]));
@@ -15,37 +20,35 @@ s.test('each built-in preset lays paint along a stroke; hard edges are all or no
   for (const [id, name, solid] of presets) {
     await page.click(`#brushList .brush-row:has(.brush-name:text-is("${name}"))`);
     await page.waitForFunction((id) => window.__ombrel.state.paint.brush?.id === id, id);
+    // Layer ▸ Clear by its key
+    await page.keyboard.press('Delete');
     await harness.brushControls(page, { size: 30, opacity: 100 });
-    for (const aa of ['on', 'off']) {
-      await harness.setField(page, '#brushAA', aa);
+    for (const { aa, y } of BANDS) {
+      if (aa === 'on') await harness.setField(page, '#brushAA', aa);
+      else await page.keyboard.press('ArrowDown');
       assert.deepEqual(await harness.readState(page, (o) => [o.state.paint.brush.size, o.state.paint.brush.opacity, o.state.paint.brush.aa]),
         [30, 100, aa]);
-      await page.click('#layerPanel button[title^="Clear"]');
-      await page.waitForFunction(() => {
-        const o = window.__ombrel.documentOps;
-        const c = o.cv(o.active());
-        return !c.getContext('2d').getImageData(0, 0, c.width, c.height).data.some((v) => v);
-      });
-      await page.mouse.move(at.x + 40, at.y + 80);
-      await page.mouse.down();
-      await page.mouse.move(at.x + 220, at.y + 80, { steps: 4 });
-      await page.mouse.up();
-      // counted in the page: painted pixels, partly transparent ones, and any far from the stroke
-      const { count, partial, far } = await page.evaluate(() => {
-        const o = __ombrel.documentOps;
-        const c = o.cv(o.active());
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let count = 0;
-        let partial = 0;
-        let far = 0;
-        for (let i = 3; i < d.length; i += 4) {
-          if (!d[i]) continue;
-          count++;
-          if (d[i] < 255) partial++;
-          if (Math.abs(Math.floor((i >> 2) / c.width) - 80) > 45) far++;
-        }
-        return { count, partial, far };
-      });
+      await harness.mouseStroke(page, at, [40, 85, 130, 175, 220].map((x) => [x, y]));
+    }
+    // counted in the page for each band: painted pixels, partly transparent
+    // ones, and any far from the band's stroke
+    const bands = await page.evaluate((centres) => {
+      const o = __ombrel.documentOps;
+      const c = o.cv(o.active());
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const out = centres.map(() => ({ count: 0, partial: 0, far: 0 }));
+      for (let i = 3; i < d.length; i += 4) {
+        if (!d[i]) continue;
+        const row = Math.floor((i >> 2) / c.width);
+        const k = row < c.height / 2 ? 0 : 1;
+        out[k].count++;
+        if (d[i] < 255) out[k].partial++;
+        if (Math.abs(row - centres[k]) > 45) out[k].far++;
+      }
+      return out;
+    }, BANDS.map((b) => b.y));
+    for (const [k, { count, partial, far }] of bands.entries()) {
+      const { aa } = BANDS[k];
       assert.ok(count > 150, `${id} aa ${aa}: ${count} pixels painted`);
       // with full-strength stamps, hard edges leave every pixel fully on or off
       if (aa === 'off' && solid) assert.equal(partial, 0, `${id}: hard edges only`);
