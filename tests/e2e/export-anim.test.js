@@ -98,16 +98,24 @@ async function exportVia(page, entry, { name, scale, fps, from, bg } = {}) {
   return text.slice('Exported to '.length);
 }
 
-// Frame count, width and height as ImageMagick reads the file.
-function identify(file) {
-  const out = execFileSync('identify', ['-format', '%w %h\n', file], { encoding: 'utf8' }).trim().split('\n');
-  const [w, h] = out[0].split(' ').map(Number);
-  return { frames: out.length, width: w, height: h };
+// What ImageMagick reads in the file, in one run of it: the number of
+// pictures (frames), the first one's width and height, and its RGBA bytes.
+// It prints one line per picture ahead of the bytes, the first giving the count.
+function decode(file) {
+  const out = execFileSync('convert', [file, '-depth', '8', '-format', '%n %w %h\n', '-identify', '-delete', '1--1', 'rgba:-'],
+    { maxBuffer: 1 << 28 });
+  let end = out.indexOf(10);
+  const [frames, width, height] = out.subarray(0, end).toString('latin1').split(' ').map(Number);
+  for (let i = 1; i < frames; i++) end = out.indexOf(10, end + 1);
+  const rgba = out.subarray(end + 1);
+  assert.equal(rgba.length, width * height * 4, `the RGBA bytes of ${file}`);
+  return { frames, width, height, rgba };
 }
 
-// The file's first picture as RGBA bytes, decoded by ImageMagick.
-function rgbaOf(file) {
-  return execFileSync('convert', [`${file}[0]`, '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 28 });
+// Frame count, width and height as ImageMagick reads the file.
+function identify(file) {
+  const { frames, width, height } = decode(file);
+  return { frames, width, height };
 }
 
 // [r, g, b, a] of pixel (x, y) in RGBA bytes of width w.
@@ -135,20 +143,22 @@ s.test('each format lands in Exports with its extension and decodes with its tra
     { entry: 'WebP…', ext: 'webp', magic: [0x52, 0x49, 0x46, 0x46], clear: [0, 0, 0, 0], tol: 16, alphaOnly: true },
     { entry: 'GIF…', ext: 'gif', magic: [0x47, 0x49, 0x46, 0x38], clear: [0, 0, 0, 0], tol: 0, alphaOnly: true },
   ];
+  const decoded = {};
   for (const c of cases) {
     const file = await exportVia(page, c.entry, { name: 'Formats' });
     assert.equal(file, path.join(exportsDir(), `Formats.${c.ext}`));
     const bytes = fs.readFileSync(file);
     assert.deepEqual([...bytes.subarray(0, c.magic.length)], c.magic, c.ext);
-    assert.deepEqual(identify(file), { frames: 1, width: 40, height: 20 }, c.ext);
-    const rgba = rgbaOf(file);
+    const { rgba, ...size } = decode(file);
+    assert.deepEqual(size, { frames: 1, width: 40, height: 20 }, c.ext);
     near(px(rgba, 40, 5, 5), [255, 0, 0, 255], c.tol, `${c.ext} red`);
     const clear = px(rgba, 40, 35, 15);
     if (c.alphaOnly) assert.equal(clear[3], 0, `${c.ext} see-through`);
     else near(clear, c.clear, c.tol, `${c.ext} see-through area`);
+    decoded[c.ext] = rgba;
   }
   // GIF cuts alpha at 128: 127 is see-through, 128 opaque.
-  const gif = rgbaOf(path.join(exportsDir(), 'Formats.gif'));
+  const gif = decoded.gif;
   assert.equal(px(gif, 40, 30, 5)[3], 0);
   assert.equal(px(gif, 40, 32, 5)[3], 255);
 });
@@ -157,8 +167,8 @@ s.test('400% enlarges by nearest neighbour, 25% shrinks; an empty name exports a
   await openProject(page, '', 8, 4, [{ name: 'Dots', fill: [[0, 0, 4, 4, [0, 0, 0, 255]], [4, 0, 4, 4, [255, 255, 255, 255]], [1, 1, 1, 1, [0, 255, 0, 255]]] }]);
   const big = await exportVia(page, 'PNG…', { name: '  ', scale: 4 });
   assert.equal(path.basename(big), 'Untitled.png');
-  assert.deepEqual(identify(big), { frames: 1, width: 32, height: 16 });
-  const rgba = rgbaOf(big);
+  const { rgba, ...size } = decode(big);
+  assert.deepEqual(size, { frames: 1, width: 32, height: 16 });
   for (let y = 0; y < 16; y++) {
     for (let x = 0; x < 32; x++) {
       const sx = x >> 2;
@@ -250,8 +260,11 @@ s.test('"Export each layer as PNG" sends every layer from the bottom up, hidden 
   const names = ['Stack - 01 Paper.png', 'Stack - 02 Ink.png', 'Stack - 03 Colour.png'];
   const times = names.map((n) => fs.statSync(path.join(exportsDir(), n)).mtimeMs);
   assert.deepEqual([...times].sort((a, b) => a - b), times, 'sent bottom first');
-  for (const n of names) assert.deepEqual(identify(path.join(exportsDir(), n)), { frames: 1, width: 24, height: 12 });
-  const ink = rgbaOf(path.join(exportsDir(), names[1]));
+  const [, ink] = names.map((n) => {
+    const { rgba, ...size } = decode(path.join(exportsDir(), n));
+    assert.deepEqual(size, { frames: 1, width: 24, height: 12 }, n);
+    return rgba;
+  });
   assert.deepEqual(px(ink, 24, 1, 1), [0, 0, 0, 255], 'the hidden layer keeps its own pixels');
   assert.equal(px(ink, 24, 20, 10)[3], 0, 'a layer file holds only that layer');
 });
@@ -278,8 +291,8 @@ s.test('a canvas without a WebP encoder hands a PNG to the host, which writes a 
   const bytes = fs.readFileSync(file);
   assert.equal(bytes.subarray(0, 4).toString('latin1'), 'RIFF');
   assert.equal(bytes.subarray(8, 12).toString('latin1'), 'WEBP');
-  assert.deepEqual(identify(file), { frames: 1, width: 40, height: 20 });
-  const rgba = rgbaOf(file);
+  const { rgba, ...size } = decode(file);
+  assert.deepEqual(size, { frames: 1, width: 40, height: 20 });
   near(px(rgba, 40, 5, 5), [255, 0, 0, 255], 16, 'red');
   assert.equal(px(rgba, 40, 35, 15)[3], 0, 'see-through kept');
 }, { ownPage: true });   // adds a script that runs at every load of its page
