@@ -1,8 +1,11 @@
 // Routes of the desktop bridge: the desktop marker, the event long poll, the
 // files the page was asked to open, and the close handshake.
+#include <variant>
+
 #include "app/close_handshake.h"
 #include "app/desktop_events.h"
 #include "platform/platform.h"
+#include "server/project_parts.h"
 #include "server/router.h"
 #include "util/text.h"
 
@@ -34,9 +37,11 @@ Response events(Shared& shared, const Request& req) {
   return json_response(wait_for_events(shared, parse_after(req.param("after")), shared.timings.long_poll));
 }
 
-Response file(Shared& shared, const Request& req) {
+// The file named by "path" when the desktop asked Ombrel to open it, else
+// the refusal to answer instead.
+std::variant<fs::path, Response> handed_file(Shared& shared, const Request& req) {
   std::error_code ec;
-  const fs::path canonical = fs::canonical(util::path_from_text(req.param("path")), ec);
+  fs::path canonical = fs::canonical(util::path_from_text(req.param("path")), ec);
   if (ec) return error_response(ec.message());
   bool allowed = false;
   {
@@ -44,9 +49,24 @@ Response file(Shared& shared, const Request& req) {
     allowed = shared.allowed_files.count(canonical) > 0;
   }
   if (!allowed) return error_response("not a file Ombrel was asked to open", 403);
+  return canonical;
+}
+
+Response file(Shared& shared, const Request& req) {
+  auto handed = handed_file(shared, req);
+  if (auto* refused = std::get_if<Response>(&handed)) return std::move(*refused);
   std::string bytes;
-  if (const auto read_error = platform::read_file(canonical, bytes)) return error_response(read_error.message());
+  if (const auto read_error = platform::read_file(std::get<fs::path>(handed), bytes)) {
+    return error_response(read_error.message());
+  }
   return {200, "application/json", std::move(bytes), {}};
+}
+
+// The same file in parts, as a stored project is opened.
+Response file_parts(Shared& shared, const Request& req) {
+  auto handed = handed_file(shared, req);
+  if (auto* refused = std::get_if<Response>(&handed)) return std::move(*refused);
+  return project_parts_answer(std::get<fs::path>(handed));
 }
 
 // "id" names the close request answered; without a usable one every
@@ -69,6 +89,7 @@ void add_app_routes(Router& router) {
   router.add("GET", "/api/app/info", info);
   router.add("GET", "/api/app/events", events);
   router.add("GET", "/api/app/file", file);
+  router.add("GET", "/api/app/file/parts", file_parts);
   router.add("POST", "/api/app/ack", ack);
   router.add("POST", "/api/app/close-now", close_now);
 }

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 #include "util/base64.h"
+#include "util/json_check.h"
+#include "util/random_text.h"
 
 namespace ombrel::server {
 namespace {
@@ -121,6 +123,27 @@ std::string project_parts(std::string_view file, std::string_view mark) {
   put_frame_head(out, kStructureFrame, "application/json", static_cast<std::uint32_t>(structure.size()));
   out += structure;
   return out;
+}
+
+Response project_parts_answer(const std::filesystem::path& path) {
+  std::string bytes;
+  // room after the text for the JSON check to read it in place
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec) {
+    platform::reserve_large(bytes, size + util::kJsonSpareBytes);
+  }
+  if ((ec = platform::read_file(path, bytes))) {
+    return error_response(ec == std::errc::no_such_file_or_directory ? "not found" : ec.message());
+  }
+  if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return error_response("the project is too large to open");
+  }
+  const std::string error = util::json_error(bytes);
+  if (!error.empty()) return error_response("not valid project data: " + error);
+  const std::string mark = util::random_hex(8, ec);
+  if (ec) return error_response(ec.message());
+  std::string parts = project_parts(bytes, mark);
+  return {200, kPartsType, std::move(parts), {{"X-Ombrel-Mark", mark}}};
 }
 
 }  // namespace ombrel::server

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "server/request.h"
 
 namespace ombrel::server {
 
@@ -33,5 +36,12 @@ inline constexpr std::size_t kPictureMin = 512;
 // data. `file` should hold one JSON value; anything else is split as far as
 // it goes, without harm.
 std::string project_parts(std::string_view file, std::string_view mark);
+
+// The answer in parts (with a fresh mark in the X-Ombrel-Mark header) for a
+// project file read from `path`, or the error answer when it cannot be
+// read, is too large to answer in parts or is not JSON (its fault then
+// named after "not valid project data: "). The stored projects and the
+// files handed over by the desktop are answered alike.
+Response project_parts_answer(const std::filesystem::path& path);
 
 }  // namespace ombrel::server

@@ -50,23 +50,7 @@ Response load(Shared& shared, const Request& req) {
 // at each answer and named in the header X-Ombrel-Mark. A file that is not
 // JSON is refused as a save would refuse it.
 Response load_parts(Shared& shared, const Request& req) {
-  const fs::path path = project_path(shared.projects_folder(), req.param("name"));
-  std::string bytes;
-  // room after the text for the JSON check to read it in place
-  std::error_code ec;
-  if (const auto size = fs::file_size(path, ec); !ec) platform::reserve_large(bytes, size + util::kJsonSpareBytes);
-  if ((ec = platform::read_file(path, bytes))) {
-    return error_response(ec == std::errc::no_such_file_or_directory ? "not found" : ec.message());
-  }
-  if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
-    return error_response("the project is too large to open");
-  }
-  const std::string error = util::json_error(bytes);
-  if (!error.empty()) return error_response("not valid project data: " + error);
-  const std::string mark = util::random_hex(8, ec);
-  if (ec) return os_error(ec);
-  std::string parts = project_parts(bytes, mark);
-  return {200, kPartsType, std::move(parts), {{"X-Ombrel-Mark", mark}}};
+  return project_parts_answer(project_path(shared.projects_folder(), req.param("name")));
 }
 
 // Backs up the just-saved project file and keeps only this project's newest

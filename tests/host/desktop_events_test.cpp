@@ -162,6 +162,21 @@ TEST(DesktopEvents, AnnouncedFilesCanBeReadOthersCannot) {
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 500);
   EXPECT_EQ(body_json(missing)["error"], std::make_error_code(std::errc::no_such_file_or_directory).message());
+
+  // The same file in parts, as a stored project is opened, behind the same gate.
+  auto parts = c.Get("/api/app/file/parts?path=" + query_value(events[0]["path"].get<std::string>()));
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->status, 200);
+  EXPECT_EQ(parts->get_header_value("Content-Type"), "application/vnd.ombrel.project-parts");
+  EXPECT_EQ(parts->body, std::string("S\x10\x07\0\0\0application/json{\"v\":1}", 29));
+  auto refused_parts = c.Get("/api/app/file/parts?path=" + query_value(stranger.string()));
+  ASSERT_TRUE(refused_parts);
+  EXPECT_EQ(refused_parts->status, 403);
+  write_file(outside, "not json");
+  auto broken = c.Get("/api/app/file/parts?path=" + query_value(outside.string()));
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->status, 500);
+  EXPECT_TRUE(body_json(broken)["error"].get<std::string>().starts_with("not valid project data: "));
 }
 
 TEST(DesktopEvents, CommandLineTakesTheFirstExistingProjectFile) {

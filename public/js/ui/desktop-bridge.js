@@ -64,7 +64,8 @@ async function openDesktopFile(ev) {
     if (!(await confirmLeave())) return;
     const url = '/api/app/file?path=' + encodeURIComponent(ev.path);
     const savedName = ev.inFolder ? name : null;
-    const read = await readProjectFile(url);
+    // in parts where a worker can read it, as a stored project opens
+    const read = await readProjectFile('/api/app/file/parts?path=' + encodeURIComponent(ev.path));
     if (read) await loadReadProject(read, name, savedName);
     else await loadDocData(await (await fetch(url)).json(), name, savedName);
     if (!ev.inFolder) {
