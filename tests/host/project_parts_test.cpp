@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_base64.h"
 #include "test_server.h"
 
 using nlohmann::json;
@@ -48,25 +49,6 @@ std::string parts_counting_bytes(std::size_t n) {
   return s;
 }
 
-std::string parts_base64_of(const std::string& bytes) {
-  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                            static_cast<unsigned char>(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
-  }
-  if (bytes.size() - i == 1) {
-    const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-    out += std::string{kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63]} + "==";
-  } else if (bytes.size() - i == 2) {
-    const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += std::string{kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63]} + "=";
-  }
-  return out;
-}
-
 const std::string kPartsMark = "0123abcd";
 std::string parts_marker(int n) { return std::string(1, '\0') + kPartsMark + ":" + std::to_string(n); }
 
@@ -77,12 +59,12 @@ std::string parts_marker(int n) { return std::string(1, '\0') + kPartsMark + ":"
 TEST(ProjectParts, PicturesLeaveAsBytesAndTheStructureKeepsTheRest) {
   const std::string a = parts_counting_bytes(3000), b = parts_counting_bytes(1001), c = parts_counting_bytes(2002);
   const json file = {
-      {"thumb", "data:image/jpeg;base64," + parts_base64_of(a)},  // not a "png" member: stays
+      {"thumb", "data:image/jpeg;base64," + base64_of(a)},  // not a "png" member: stays
       {"width", 40},
       {"layers",
-       {{{"name", "png"}, {"png", "data:image/png;base64," + parts_base64_of(a)}},
-        {{"name", "b"}, {"png", "data:image/png;base64," + parts_base64_of(b)}},
-        {{"name", "c \"quoted\""}, {"png", "DATA:image/webp;x=y;BASE64," + parts_base64_of(c)}}}},
+       {{{"name", "png"}, {"png", "data:image/png;base64," + base64_of(a)}},
+        {{"name", "b"}, {"png", "data:image/png;base64," + base64_of(b)}},
+        {{"name", "c \"quoted\""}, {"png", "DATA:image/webp;x=y;BASE64," + base64_of(c)}}}},
   };
   const auto frames = parts_frames_of(project_parts(file.dump(), kPartsMark));
   ASSERT_EQ(frames.size(), 4u);
@@ -103,7 +85,7 @@ TEST(ProjectParts, PicturesLeaveAsBytesAndTheStructureKeepsTheRest) {
 // Values that are not plain base64 data URLs of a "png" member stay in the
 // structure as they were, for the page to read or refuse as before.
 TEST(ProjectParts, WhatIsNotAPlainBase64PictureStaysInTheText) {
-  const std::string data = parts_base64_of(parts_counting_bytes(900));
+  const std::string data = base64_of(parts_counting_bytes(900));
   const std::string pad(600, 'A');
   struct Case {
     const char* what;
@@ -137,7 +119,7 @@ TEST(ProjectParts, WhatIsNotAPlainBase64PictureStaysInTheText) {
 // goes and keeps the rest as it was.
 TEST(ProjectParts, LenientEndsSpacedKeysAndFilesCutShort) {
   for (const std::size_t n : {600u, 601u, 602u}) {
-    std::string data = parts_base64_of(parts_counting_bytes(n));
+    std::string data = base64_of(parts_counting_bytes(n));
     while (data.back() == '=') data.pop_back();
     const auto frames = parts_frames_of(project_parts("{\"png\" :\n\t\"data:;base64," + data + "\"}", kPartsMark));
     ASSERT_EQ(frames.size(), 2u) << n;
@@ -146,8 +128,8 @@ TEST(ProjectParts, LenientEndsSpacedKeysAndFilesCutShort) {
     EXPECT_EQ(frames[1].data, "{\"png\" :\n\t\"\\u0000" + kPartsMark + ":0\"}");
   }
   const std::string whole = R"({"layers":[{"png":"data:image/png;base64,)" +
-                            parts_base64_of(parts_counting_bytes(600)) + R"("},{"png":"data:image/png;base64,)" +
-                            parts_base64_of(parts_counting_bytes(900));
+                            base64_of(parts_counting_bytes(600)) + R"("},{"png":"data:image/png;base64,)" +
+                            base64_of(parts_counting_bytes(900));
   for (const std::size_t cut : {whole.size(), whole.size() - 10, std::size_t{30}}) {
     const std::string file = whole.substr(0, cut);
     const auto frames = parts_frames_of(project_parts(file, kPartsMark));
@@ -169,7 +151,7 @@ TEST(ProjectParts, TheRouteAnswersAStoredProjectAndClearErrors) {
       json{{"thumb", "data:image/jpeg;base64,AAAA"},
            {"width", 4},
            {"height", 2},
-           {"layers", {{{"name", "a"}, {"png", "data:image/png;base64," + parts_base64_of(picture)}}}}}
+           {"layers", {{{"name", "a"}, {"png", "data:image/png;base64," + base64_of(picture)}}}}}
           .dump();
   ASSERT_EQ(c.Post("/api/project?name=Sky%3A+Day%2FNight%3F", file, "application/json")->status, 200);
   auto r = c.Get("/api/project/parts?name=Sky%3A+Day%2FNight%3F");

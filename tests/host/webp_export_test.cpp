@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "test_base64.h"
 #include "test_server.h"
 #include "util/webp_from_png.h"
 
@@ -43,24 +44,6 @@ std::string png_of(const std::vector<uint8_t>& px, int w, int h) {
   std::string out(size, '\0');
   EXPECT_TRUE(png_image_write_to_memory(&img, out.data(), &size, 0, px.data(), 0, nullptr));
   out.resize(size);
-  return out;
-}
-
-std::string base64(const std::string& bytes) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t n = uint8_t(bytes[i]) << 16 | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += abc[(n >> s) & 63];
-  }
-  if (i < bytes.size()) {
-    const uint32_t n = uint8_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0);
-    out += abc[(n >> 18) & 63];
-    out += abc[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? abc[(n >> 6) & 63] : '=';
-    out += '=';
-  }
   return out;
 }
 
@@ -141,11 +124,11 @@ TEST(Export, TurnsAPngSentAsWebpIntoAWebp) {
     bool converted;
   };
   const std::vector<Case> cases = {
-      {{{"name", "a"}, {"ext", "webp"}, {"data", "data:image/png;base64," + base64(png)}, {"quality", 0.5}}, true},
-      {{{"name", "a"}, {"ext", "webp"}, {"data", "data:image/png;base64," + base64(png)}}, true},
-      {{{"name", "a"}, {"ext", "webp"}, {"data", "data:image/png;base64," + base64(png)}, {"quality", "x"}}, true},
+      {{{"name", "a"}, {"ext", "webp"}, {"data", "data:image/png;base64," + base64_of(png)}, {"quality", 0.5}}, true},
+      {{{"name", "a"}, {"ext", "webp"}, {"data", "data:image/png;base64," + base64_of(png)}}, true},
+      {{{"name", "a"}, {"ext", "webp"}, {"data", "data:image/png;base64," + base64_of(png)}, {"quality", "x"}}, true},
       // a PNG exported as PNG stays a PNG
-      {{{"name", "a"}, {"ext", "png"}, {"data", "data:image/png;base64," + base64(png)}}, false},
+      {{{"name", "a"}, {"ext", "png"}, {"data", "data:image/png;base64," + base64_of(png)}}, false},
   };
   for (const auto& k : cases) {
     auto r = c.Post("/api/export-png", k.body.dump(), "application/json");
@@ -163,12 +146,12 @@ TEST(Export, TurnsAPngSentAsWebpIntoAWebp) {
   // A WebP the canvas made itself is stored as it came.
   std::string webp, error;
   ASSERT_TRUE(util::webp_from_png(png, 0.8, webp, error));
-  auto r = c.Post("/api/export-png", json{{"name", "b"}, {"ext", "webp"}, {"data", "data:image/webp;base64," + base64(webp)}}.dump(),
+  auto r = c.Post("/api/export-png", json{{"name", "b"}, {"ext", "webp"}, {"data", "data:image/webp;base64," + base64_of(webp)}}.dump(),
                   "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(read_file(s.projects() / "Exports" / "b.webp"), webp);
   // A broken PNG is refused with the reason and writes nothing.
-  auto bad = c.Post("/api/export-png", json{{"name", "c"}, {"ext", "webp"}, {"data", base64(png.substr(0, 30))}}.dump(),
+  auto bad = c.Post("/api/export-png", json{{"name", "c"}, {"ext", "webp"}, {"data", base64_of(png.substr(0, 30))}}.dump(),
                     "application/json");
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->status, 500);
