@@ -257,6 +257,17 @@ async function runEntry(page, menu, label, subLabel) {
   }
 }
 
+// Waits until the requests an entry started have ended; one still open after
+// 20 s fails the sweep by name instead of holding it until its time limit.
+async function requestsEnded(page, pending, entry) {
+  const since = Date.now();
+  while (pending.size > 0) {
+    const open = [...pending].map((r) => `${r.method()} ${new URL(r.url()).pathname}`);
+    assert.ok(Date.now() - since < 20000, `${entry} left requests open: ${open.join(', ')}`);
+    await nextFrames(page, 1);
+  }
+}
+
 function escapeRe(t) {
   return t.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
@@ -266,10 +277,13 @@ s.test('every enabled entry of every menu runs in a document without an error', 
   page.on('filechooser', () => {});
   // Print… opens a window that prints; it is closed as the artist would close it.
   page.on('popup', (p) => p.close().catch(() => {}));
-  // Requests in flight: an entry such as Settings opens its dialog only once the host has answered.
-  let inFlight = 0;
-  page.on('request', () => { inFlight += 1; });
-  for (const ended of ['requestfinished', 'requestfailed']) page.on(ended, () => { inFlight -= 1; });
+  // Requests the entries started: an entry such as Settings opens its dialog
+  // only once the host has answered. Each request is tracked by itself, since
+  // a count would be thrown off by requests that began before the sweep; the
+  // desktop bridge's long poll is always waiting and belongs to no entry.
+  const pending = new Set();
+  page.on('request', (r) => { if (!new URL(r.url()).pathname.startsWith('/api/app/events')) pending.add(r); });
+  for (const ended of ['requestfinished', 'requestfailed']) page.on(ended, (r) => pending.delete(r));
   await newDoc(page);
   const titles = await page.$$eval('#menubar > button', (bs) => bs.map((b) => b.textContent));
   let ran = 0;
@@ -296,7 +310,7 @@ s.test('every enabled entry of every menu runs in a document without an error', 
       }, sub ?? label);
       assert.notEqual(after, 'missed', `the click reached ${menu} ▸ ${label}${sub ? ' ▸ ' + sub : ''}`);
       if (after === 'ran') ran += 1;
-      while (inFlight > 0) await nextFrames(page, 1);
+      await requestsEnded(page, pending, `${menu} ▸ ${label}${sub ? ' ▸ ' + sub : ''}`);
       // Two frames on, whatever the entry opened is closed again, and a left document is made anew.
       await page.evaluate(async () => {
         await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
