@@ -31,8 +31,8 @@ PY
 window_id() { xdotool search --onlyvisible --name '^Ombrel$' | head -n 1; }
 
 OMBREL_CLAUDE_EXE="$T/fake/claude" OMBREL_WEBVIEW_CONSOLE=1 start_ombrel page "$T/elsewhere/Moon.brv"
-wait_for "console | grep -q 'CONSOLE.*ombrel: booted'" 60 || fail "the page did not boot"
-wait_for '[ -n "$(window_id)" ]' 20 || fail "no window titled Ombrel"
+wait_for_page page
+wait_window '^Ombrel$' 20 || fail "no window titled Ombrel"
 page_until page 30 <<<"const { state } = await import('/js/state.js'); return state.doc?.width === 400;" \
   || fail "the file named on the command line did not open"
 

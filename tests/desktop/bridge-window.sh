@@ -20,8 +20,8 @@ centre() {
 key() { xdotool windowfocus --sync "$(window_id)" 2>/dev/null || true; xdotool key "$1"; }
 
 OMBREL_WEBVIEW_CONSOLE=1 start_ombrel page "$T/elsewhere/Dune.brv"
-wait_for "console | grep -q 'CONSOLE.*ombrel: booted'" 60 || fail "the page did not boot"
-wait_for '[ -n "$(window_id)" ]' 20 || fail "no window titled Ombrel"
+wait_for_page page
+wait_window '^Ombrel$' 20 || fail "no window titled Ombrel"
 # The bridge fetches and opens the handed-over file.
 page_until page 30 <<<"const { state } = await import('/js/state.js'); return state.doc?.width === 400;" \
   || fail "the handed-over file did not open"
@@ -58,7 +58,7 @@ if console | grep -E 'CONSOLE([A-Z ]*) ERROR'; then fail "the page reported erro
 
 # A clean document (the gallery) closes at once on a close request.
 OMBREL_WEBVIEW_CONSOLE=1 start_ombrel second
-wait_for "grep -q 'CONSOLE.*ombrel: booted' '$T/second.out' '$T/second.err'" 60 || fail "the page did not boot the second time"
+wait_for "page_says second '*CONSOLE*ombrel: booted*'" 60 || fail "the page did not boot the second time"
 sleep 1
 kill -USR2 "$PID"
 wait_for "! alive $PID" 3 || fail "a clean page did not close at once"

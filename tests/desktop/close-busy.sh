@@ -54,11 +54,11 @@ kill -9 "$PID"
 # waits; the page's late answer takes the question away.
 export OMBREL_TEST_PAGE_URL=about:blank
 start_ombrel quiet
-wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"
+wait_window '^Ombrel$' 30 || fail "no window titled Ombrel"
 api_get '/api/app/events?after=0&x=1' >/dev/null &  # a page that listens
 sleep 0.5
 kill -USR2 "$PID"
-wait_for '[ "$(busy_dialogs)" -ge 1 ]' 10 || fail "no still-busy question"
+wait_window '^Close Ombrel$' 10 || fail "no still-busy question"
 sleep 2
 alive "$PID" || fail "the window closed while the artist was asked"
 api_post '/api/app/ack?id=1' >/dev/null
@@ -67,7 +67,7 @@ alive "$PID" || fail "the window closed after the page answered"
 
 # Asked again, the artist closes without saving.
 kill -USR2 "$PID"
-wait_for '[ "$(busy_dialogs)" -ge 1 ]' 10 || fail "no still-busy question the second time"
+wait_window '^Close Ombrel$' 10 || fail "no still-busy question the second time"
 dialog=$(xdotool search --onlyvisible --name '^Close Ombrel$' | head -n 1)
 xdotool windowfocus --sync "$dialog" key --window "$dialog" alt+c
 wait_for "! alive $PID" 10 || fail "Close without saving did not close the window"

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib/common.sh"
 export OMBREL_TEST_HOOKS=1 OMBREL_TEST_PAGE_URL=about:blank
 
 start_ombrel first
-wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"
+wait_window '^Ombrel$' 30 || fail "no window titled Ombrel"
 
 kill -USR2 "$PID"
 events=$(api_get '/api/app/events?after=0')
@@ -29,7 +29,7 @@ wait_for "! alive $PID" 10 || fail "close-now did not close the window"
 # run out. The first request's timer must not close the window because a
 # second request came after its answer.
 start_ombrel race
-wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"
+wait_window '^Ombrel$' 30 || fail "no window titled Ombrel"
 # Sleeps until $1 seconds after the first request.
 at() { sleep "$(awk -v t0="$t0" -v at="$1" -v now="${EPOCHREALTIME/,/.}" 'BEGIN { d = t0 + at - now; print (d > 0 ? d : 0) }')"; }
 t0=${EPOCHREALTIME/,/.}
@@ -48,7 +48,7 @@ wait_for "! alive $PID" 10 || fail "close-now did not close the window"
 
 # Nobody answers: the window closes after the grace time.
 start_ombrel second
-wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"
+wait_window '^Ombrel$' 30 || fail "no window titled Ombrel"
 start=$SECONDS
 kill -USR2 "$PID"
 sleep 1.5

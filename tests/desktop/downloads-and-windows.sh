@@ -31,6 +31,6 @@ wait_for "[ -s '$XDG_DOWNLOAD_DIR/cat (2).brv' ]" 30 || fail "second download mi
 [ "$(cat "$XDG_DOWNLOAD_DIR/cat.brv")" = old ] || fail "an existing file was overwritten"
 contents="$(cat "$XDG_DOWNLOAD_DIR/cat (1).brv") $(cat "$XDG_DOWNLOAD_DIR/cat (2).brv")"
 [ "$contents" = "first second" ] || fail "downloads hold: $contents"
-wait_for 'xdotool search --onlyvisible --name "^Print view$" >/dev/null' 20 || fail "window.open gave no window"
+wait_window '^Print view$' 20 || fail "window.open gave no window"
 alive "$PID" || fail "Ombrel ended"
 echo "downloads kept apart, window.open opens a window"

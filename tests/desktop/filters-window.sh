@@ -66,7 +66,7 @@ check_run() {
     echo "return 0;"
   } >"$SCRIPT"
   kill -USR1 "$PID"
-  wait_for "page_output page | grep -q 'filters-check $name '" "$limit" || fail "check $name gave no answer"
+  wait_for "page_says page '*filters-check $name *'" "$limit" || fail "check $name gave no answer"
   page_output page | grep -o "filters-check $name .*" | head -n 1 | sed "s/^filters-check $name //"
 }
 

@@ -18,7 +18,7 @@ window_id() { xdotool search --onlyvisible --name '^Ombrel$' | head -n 1; }
 
 start_ombrel page
 wait_for_page page
-wait_for '[ -n "$(window_id)" ]' 20 || fail "no window titled Ombrel"
+wait_window '^Ombrel$' 20 || fail "no window titled Ombrel"
 eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
 
 # A transparent 400 x 240 document, the brush at size 30 without smoothing;
@@ -39,25 +39,20 @@ JS
 )
 [ -n "$SCALE" ] || fail "the page gave no place for the document"
 
-# The screen coordinate of document coordinate $1 along the axis whose window
-# position is $2 and document origin in the window is $3.
-screen_at() { awk -v d="$1" -v w="$2" -v o="$3" -v s="$SCALE" 'BEGIN { printf "%d", w + o + d * s }'; }
-sx() { screen_at "$1" "$X" "$OX"; }
-
-# A drag along document row $1 from x 60 to 340, one xdotool motion at a time.
+# A drag along document row $1 from x 60 to 340, one xdotool motion at a
+# time. One xdotool run sends the whole drag (its commands chained, with its
+# own pauses): a run of its own per motion cost a tenth of a second of
+# processor time each. Screen coordinates are the window's position plus
+# where the document shows in it plus the document coordinate times the scale.
 stroke_row() {
-  local x sy
-  sy=$(screen_at "$1" "$Y" "$OY")
-  xdotool mousemove "$(sx 60)" "$sy"
-  sleep 0.1
-  xdotool mousedown 1
-  for x in $(seq 70 10 340); do
-    xdotool mousemove "$(sx "$x")" "$sy"
-    sleep 0.02
-  done
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.3
+  local drag
+  drag=$(awk -v row="$1" -v wx="$X" -v wy="$Y" -v ox="$OX" -v oy="$OY" -v s="$SCALE" 'BEGIN {
+    sy = sprintf("%d", wy + oy + row * s)
+    printf "mousemove %d %d sleep 0.1 mousedown 1", wx + ox + 60 * s, sy
+    for (x = 70; x <= 340; x += 10) printf " mousemove %d %d sleep 0.04", wx + ox + x * s, sy
+    printf " sleep 0.1 mouseup 1 sleep 0.3"
+  }')
+  xdotool $drag
 }
 
 echo 0.2 >"$OMBREL_TEST_PEN"

@@ -25,7 +25,7 @@ if command -v gio >/dev/null; then
   [ "$(gio info -a standard::content-type "$T/projects/Fox.brv" | sed -n 's/.*standard::content-type: //p')" = \
     application/x-ombrel-project ] || fail "a .brv file is not seen as an Ombrel project"
   OMBREL_BIN="$prefix/bin/ombrel" start_ombrel first
-  wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"
+  wait_window '^Ombrel$' 30 || fail "no window titled Ombrel"
   gio open "$T/projects/Fox.brv" || fail "gio open failed"
   wait_for "api_get '/api/app/events?after=0' | grep -q 'Fox.brv'" 20 || fail "the opened file did not reach Ombrel"
   alive "$PID" || fail "the running copy ended"

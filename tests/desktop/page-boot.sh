@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib/common.sh"
 console() { cat "$T/page.out" "$T/page.err" 2>/dev/null; }
 
 OMBREL_WEBVIEW_CONSOLE=1 start_ombrel page
-wait_for "console | grep -q 'CONSOLE.*ombrel: booted'" 60 || fail "the page did not report 'ombrel: booted'"
+wait_for "log_has '*CONSOLE*ombrel: booted*' '$T/page.out' '$T/page.err'" 60 || fail "the page did not report 'ombrel: booted'"
 # Errors raised just after start-up (a failed request, a late module) show up within a moment.
 sleep 2
 if console | grep -E 'CONSOLE([A-Z ]*) ERROR'; then

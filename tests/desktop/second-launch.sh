@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib/common.sh"
 
 start_ombrel first
-wait_for '[ "$(main_windows)" -ge 1 ]' 30 || fail "no window titled Ombrel"
+wait_window '^Ombrel$' 30 || fail "no window titled Ombrel"
 windows=$(main_windows)
 
 mkdir -p "$T/elsewhere"

@@ -26,14 +26,45 @@ fail() {
   exit 1
 }
 
+# A pause of $1 seconds that starts no process: a read that times out on a
+# pipe nobody writes to. Every process started costs the loaded machine
+# several milliseconds of processor time, and the waits below look often.
+exec {NAP_FD}<> <(:)
+nap() { read -r -t "$1" -u "$NAP_FD" _ || true; }
+
 # Waits up to $2 seconds (default 30) for the command $1 to succeed.
 wait_for() {
   local deadline=$((SECONDS + ${2:-30}))
   until eval "$1"; do
     ((SECONDS < deadline)) || return 1
-    sleep 0.2
+    nap 0.2
   done
 }
+
+# The lines of the files $2... (in turn) that match the shell pattern $1
+# (whole line), into LOG_LINES. They are read in the shell itself, so that a
+# wait can look at a log often without starting a process each time.
+log_lines() {
+  local pattern=$1 file line lines
+  shift
+  LOG_LINES=()
+  for file in "$@"; do
+    [ -f "$file" ] || continue
+    mapfile -t lines <"$file"
+    for line in "${lines[@]}"; do
+      [[ $line == $pattern ]] && LOG_LINES+=("$line")
+    done
+  done
+  return 0
+}
+
+# Whether a line of the files $2... matches the shell pattern $1.
+log_has() { log_lines "$@"; ((${#LOG_LINES[@]} > 0)); }
+
+# Waits up to $2 seconds for a shown window whose title matches the regular
+# expression $1: xdotool keeps looking by itself, instead of one xdotool
+# run (a tenth of a second of processor time) per look.
+wait_window() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # Starts Ombrel as copy $1 (logs in $T/$1.out and $T/$1.err) with the rest
 # of the arguments; sets PID, PORT and KEY (the API key from the address).
@@ -43,7 +74,7 @@ start_ombrel() {
   "$OMBREL_BIN" "$@" >"$T/$name.out" 2>"$T/$name.err" &
   PID=$!
   PIDS+=("$PID")
-  wait_for "grep -qs 'Ombrel is serving at' '$T/$name.out'" 30 || fail "$name did not start its server"
+  wait_for "log_has '*Ombrel is serving at*' '$T/$name.out'" 30 || fail "$name did not start its server"
   PORT=$(sed -n 's|.*http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$T/$name.out" | head -n 1)
   KEY=$(sed -n 's|.*http://127.0.0.1:[0-9]*/?key=\([0-9a-f]*\).*|\1|p' "$T/$name.out" | head -n 1)
 }
