@@ -241,20 +241,35 @@ s.test('the shortcuts dialog lists keyed entries and the fixed rows; About says 
 });
 
 // Runs one menu entry by its path of labels (menu title, then entry, then
-// submenu entry) with the mouse. A menu is placed where it shows as it opens,
-// so the pointer goes straight to each row (`force`) instead of waiting frames
-// for it to hold still; each row is found only once its menu is there. The
-// caller checks that the menus closed, which shows the click reached its entry.
+// submenu entry) with the mouse. A menu is built and placed where it shows
+// as the click or the pointer's entering its row is handled, so the pointer
+// goes straight to each row instead of waiting frames for it to hold still.
+// The caller checks that the menus closed, which shows the click reached its entry.
 async function runEntry(page, menu, label, subLabel) {
-  const now = { force: true };
-  await page.click(`#menubar [data-menu="${menu}"]`, now);
-  const row = page.locator('.menu[data-level="0"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(label)}$`) }) }).first();
+  await pointAt(page, `#menubar [data-menu="${menu}"]`);
   if (subLabel === undefined) {
-    await row.click(now);
+    await pointAt(page, '.menu[data-level="0"] .mi', label);
   } else {
-    await row.hover(now);
-    await page.locator('.menu[data-level="1"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(subLabel)}$`) }) }).first().click(now);
+    await pointAt(page, '.menu[data-level="0"] .mi', label, { click: false });
+    await pointAt(page, '.menu[data-level="1"] .mi', subLabel);
   }
+}
+
+// Clicks the centre of the first element matching `selector` (the first
+// menu row labelled `label` when given), or only moves the pointer there;
+// fails when there is none. One look in the page for where it shows, then
+// the pointer's own events: a locator's click takes several round trips
+// more, and the sweep clicks some 180 entries (half its processor time went
+// into the clicks).
+async function pointAt(page, selector, label = null, { click = true } = {}) {
+  const at = await page.evaluate(([selector, label]) => {
+    const el = [...document.querySelectorAll(selector)].find((e) => label === null || e.querySelector('.ml')?.textContent === label);
+    const r = el?.getBoundingClientRect();
+    return r && { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, [selector, label]);
+  assert.ok(at, `${label ?? selector} is shown`);
+  if (click) await page.mouse.click(at.x, at.y);
+  else await page.mouse.move(at.x, at.y);
 }
 
 // Waits until the requests an entry started have ended; one still open after
@@ -266,10 +281,6 @@ async function requestsEnded(page, pending, entry) {
     assert.ok(Date.now() - since < 20000, `${entry} left requests open: ${open.join(', ')}`);
     await nextFrames(page, 1);
   }
-}
-
-function escapeRe(t) {
-  return t.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
 
 s.test('every enabled entry of every menu runs in a document without an error', async (page) => {
@@ -293,7 +304,7 @@ s.test('every enabled entry of every menu runs in a document without an error', 
     const jobs = [];
     for (const e of entries) {
       if (!e.sub) { jobs.push([e.label]); continue; }
-      await page.locator('.menu[data-level="0"] .mi').filter({ has: page.locator('.ml', { hasText: new RegExp(`^${escapeRe(e.label)}$`) }) }).first().hover();
+      await pointAt(page, '.menu[data-level="0"] .mi', e.label, { click: false });
       const subs = await page.$$eval('.menu[data-level="1"] .mi:not(.disabled)', (rows) => rows.map((r) => r.querySelector('.ml').textContent));
       for (const sub of subs) jobs.push([e.label, sub]);
     }
