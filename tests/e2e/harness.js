@@ -298,18 +298,23 @@ export async function waitToast(page, re, { timeout = 8000 } = {}) {
 }
 
 // A mouse drag from document point a to b (given the client position `at` of
-// document (0, 0) at 100 %), with modifier keys held throughout.
+// document (0, 0) at 100 %) in `steps` moves, with modifier keys held
+// throughout: one sequence of mouse events (mouseStroke). The pointer is then
+// moved to b once more through Playwright's own mouse, which keeps its idea of
+// where the pointer is for the test's later presses and moves.
 export async function drag(page, at, a, b, { modifiers = [], steps = 6 } = {}) {
   for (const k of modifiers) await page.keyboard.down(k);
-  await page.mouse.move(at.x + a[0], at.y + a[1]);
-  await page.mouse.down();
-  await page.mouse.move(at.x + b[0], at.y + b[1], { steps });
-  await page.mouse.up();
+  const points = [a];
+  for (let i = 1; i <= steps; i++) points.push([a[0] + ((b[0] - a[0]) * i) / steps, a[1] + ((b[1] - a[1]) * i) / steps]);
+  await mouseStroke(page, at, points, { modifiers });
+  await page.mouse.move(at.x + b[0], at.y + b[1]);
   for (const k of modifiers) await page.keyboard.up(k);
 }
 
 // One input session per page for mouseStroke (opening one is a round trip of its own).
 const inputSessions = new WeakMap();
+// The input domain's bits for modifier keys held during a stroke.
+const MODIFIER_BITS = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
 
 // A mouse stroke through document points [[x, y], ...] (given the client
 // position `at` of document (0, 0) at 100 %): the pointer goes to the first
@@ -319,12 +324,15 @@ const inputSessions = new WeakMap();
 // order (several moves to a pointer event when they come faster than its
 // frames) and has handled them all once the release is answered. For strokes
 // whose timing is not the subject: one round trip instead of one per event.
-export async function mouseStroke(page, at, points) {
+// Modifier keys named in `modifiers` show as held in the events (the test
+// presses the keys themselves).
+export async function mouseStroke(page, at, points, { modifiers = [] } = {}) {
   if (!inputSessions.has(page)) inputSessions.set(page, page.context().newCDPSession(page));
   const cdp = await inputSessions.get(page);
+  const held = modifiers.reduce((bits, k) => bits | MODIFIER_BITS[k], 0);
   const send = (type, [x, y], buttons) => cdp.send('Input.dispatchMouseEvent', {
     type, x: at.x + x, y: at.y + y, buttons, button: type === 'mouseMoved' && !buttons ? 'none' : 'left',
-    clickCount: type === 'mouseMoved' ? 0 : 1,
+    clickCount: type === 'mouseMoved' ? 0 : 1, modifiers: held,
   });
   const [first, ...rest] = points;
   await Promise.all([
