@@ -82,18 +82,25 @@ function studioShown(page) {
 
 // Sets a form field as a person does: types into text and number fields,
 // ticks or clears a check box, picks a colour, and chooses a drop-down entry
-// by its value through the drop-down's own button and list. The field is a
-// selector or a locator.
+// by its value with the arrow keys on the drop-down's own button. The field
+// is a selector or a locator.
 export async function setField(page, field, value) {
   const loc = typeof field === 'string' ? page.locator(field) : field;
-  // One look at the field: its kind, a drop-down's label for the value, and
+  // One look at the field: its kind, the arrow presses a drop-down needs, and
   // for a colour well or slider the value set at once (they have no text to
   // type), with the events a choice sends.
-  const { kind, label } = await loc.evaluate((el, v) => {
+  const { kind, steps } = await loc.evaluate((el, v) => {
     if (el.tagName === 'SELECT') {
-      const opt = [...el.options].find((o) => o.value === String(v));
-      if (!opt) throw new Error(`No option ${v} in ${el.id}`);
-      return { kind: 'select', label: opt.text };
+      const options = [...el.options];
+      const want = options.findIndex((o) => o.value === String(v));
+      if (want < 0) throw new Error(`No option ${v} in ${el.id}`);
+      const choosable = (o) => !o.disabled && !o.hidden && !(o.parentElement.tagName === 'OPTGROUP' && o.parentElement.disabled);
+      if (!choosable(options[want])) throw new Error(`Option ${v} of ${el.id} cannot be chosen`);
+      // The arrow presses from the option shown to the one wanted: each
+      // goes to the next option that can be chosen.
+      const from = el.selectedIndex;
+      const between = options.slice(Math.min(from, want) + 1, Math.max(from, want) + 1).filter(choosable).length;
+      return { kind: 'select', steps: want >= from ? between : -between };
     }
     if (el.type === 'color' || el.type === 'range') {
       el.value = String(v);
@@ -105,9 +112,16 @@ export async function setField(page, field, value) {
   if (kind === 'checkbox') {
     await loc.setChecked(Boolean(value));
   } else if (kind === 'select') {
-    // The gel button stands right after its hidden select.
-    await loc.locator('xpath=following-sibling::button[contains(@class, "gsel")][1]').click();
-    await page.locator('.menu.gsel-pop .mi').filter({ hasText: label }).first().click();
+    // The gel button stands right after its hidden select. With the focus
+    // on it, each arrow key chooses the next or previous option at once:
+    // the same choice as through its pop-up list, without drawing the list
+    // (opening and closing it cost a fifth of a second of processor time).
+    const button = loc.locator('xpath=following-sibling::button[contains(@class, "gsel")][1]');
+    if (steps && await button.isDisabled()) throw new Error('The drop-down is disabled');
+    if (steps) await button.focus();
+    for (let i = 0; i < Math.abs(steps); i++) await page.keyboard.press(steps > 0 ? 'ArrowDown' : 'ArrowUp');
+    const chosen = await loc.evaluate((el) => el.value);
+    if (chosen !== String(value)) throw new Error(`The drop-down shows ${chosen} after the arrow keys, not ${value}`);
   } else if (kind !== 'color' && kind !== 'range') {
     await loc.fill(String(value));
   }
