@@ -129,14 +129,61 @@ export async function startHost({ args = [], env = {}, dirs = makeHome(), timeou
   };
 }
 
-// The browser of a test file: a connection to the run's shared browser when
-// OMBREL_BROWSER names its address (tests/e2e/run-files.js starts one for
-// all the files), else headless Chromium launched for the file alone, with a new
-// empty user-data dir. Either way the file's contexts are its own, and
-// closing the browser closes them.
+// The browser a lane of tests/e2e/run-files.js launched for the files it
+// runs, when there is one.
+let laneBrowser = null;
+export function shareBrowser(browser) {
+  laneBrowser = browser;
+}
+
+// The browser of a test file: the lane's browser when the file runs in a lane
+// (in this process: a connection to a browser of another process carried
+// every message through one more process and cost every test about a tenth
+// of a second of processor time), else the browser named by OMBREL_BROWSER,
+// else headless Chromium launched for the file alone. Either way the file's
+// contexts are its own, and closing the browser closes them.
 export function launchBrowser() {
+  if (laneBrowser) return Promise.resolve(fileBrowser(laneBrowser));
   if (process.env.OMBREL_BROWSER) return chromium.connect(process.env.OMBREL_BROWSER);
+  return launchChromium();
+}
+
+// Headless Chromium with the tests' flags and a new empty user-data dir.
+export function launchChromium() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+}
+
+// A file's view of a shared browser: the contexts it makes through it are
+// its own, and closing it closes them (not the browser), as closing a
+// connection to a browser does.
+function fileBrowser(browser) {
+  const own = new Set();
+  const newContext = async (options) => {
+    const context = await browser.newContext(options);
+    own.add(context);
+    context.once('close', () => own.delete(context));
+    return context;
+  };
+  const view = {
+    newContext,
+    async newPage(options) {
+      const context = await newContext(options);
+      const page = await context.newPage();
+      page.once('close', () => context.close().catch(() => {}));
+      return page;
+    },
+    contexts: () => [...own],
+    async close() {
+      await Promise.all([...own].map((c) => c.close().catch(() => {})));
+    },
+  };
+  return new Proxy(browser, {
+    get(target, prop) {
+      if (Object.hasOwn(view, prop)) return view[prop];
+      const value = Reflect.get(target, prop, target);
+      return typeof value === 'function' ? value.bind(target) : value;
+    },
+  });
 }
 
 // The bytes of a finished download, read through the browser's connection

@@ -14,7 +14,7 @@ import { tap } from 'node:test/reporters';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { onTestEvent } from './lane-events.js';
-import { setTestFile } from './helpers.js';
+import { setTestFile, shareBrowser, launchChromium } from './helpers.js';
 
 // The events of one file, handed to the TAP reporter as they come.
 class EventQueue {
@@ -114,7 +114,10 @@ process.on('message', (message) => {
       console.error(e);
       process.exit(70);
     });
-  } else if (message.type === 'exit') process.exit(0);
+  } else if (message.type === 'exit') browser.close().finally(() => process.exit(0));
 });
 process.on('disconnect', () => process.kill(-process.pid, 'SIGKILL'));
+// One browser for the lane's files, driven from this process (see launchBrowser).
+const browser = await launchChromium();
+shareBrowser(browser);
 process.send({ type: 'ready' });

@@ -1,10 +1,9 @@
 // Runs browser test files in the order given (node's own command line sorts
-// them by name) in `OMBREL_E2E_JOBS` lanes (two by default), all of them
-// connected to one headless browser started here for the whole run. A lane
-// is one node process (tests/e2e/lane.js) that runs the files it is handed
-// one after another, each with its own host, HOME and browser contexts made
-// and closed by the file's own hooks, so a file costs no process start of
-// its own. Prints the tests in TAP, each file's tests under its path and a
+// them by name) in `OMBREL_E2E_JOBS` lanes (two by default). A lane is one
+// node process (tests/e2e/lane.js) with one headless browser of its own that
+// runs the files it is handed one after another, each with its own host, HOME
+// and browser contexts made and closed by the file's own hooks, so a file
+// costs no process or browser start of its own. Prints the tests in TAP, each file's tests under its path and a
 // file's block whole once the file has ended, then each file's time as a
 // TAP comment (what the order in scripts/run-e2e goes by), and fails when
 // any test fails. A file whose lane dies, or none of whose tests ends for
@@ -13,7 +12,6 @@
 //   node tests/e2e/run-files.js a.test.js b.test.js ...
 import { fork } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { chromium, CHROMIUM, CHROMIUM_ARGS } from './helpers.js';
 
 const LANE = fileURLToPath(new URL('./lane.js', import.meta.url));
 const LANE_EVENTS = fileURLToPath(new URL('./lane-events.js', import.meta.url));
@@ -21,8 +19,6 @@ const files = process.argv.slice(2);
 const quietLimitS = Number(process.env.OMBREL_E2E_FILE_TIMEOUT) || 600;
 const laneCount = Math.min(Number(process.env.OMBREL_E2E_JOBS) || 2, files.length);
 
-const server = await chromium.launchServer({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
-process.env.OMBREL_BROWSER = server.wsEndpoint();
 const runStart = performance.now();
 const queue = [...files];
 const totals = { tests: 0, suites: 0, pass: 0, fail: 0, cancelled: 0, skipped: 0, todo: 0 };
@@ -126,14 +122,13 @@ const stopAll = (code) => {
   for (const lane of laneProcesses) {
     try { process.kill(-lane.pid, 'SIGKILL'); } catch { /* already gone */ }
   }
-  server.close().finally(() => process.exit(code));
+  process.exit(code);
 };
 process.on('SIGINT', () => stopAll(130));
 process.on('SIGTERM', () => stopAll(143));
 
 process.stdout.write('TAP version 13\n');
 await Promise.all(Array.from({ length: laneCount }, startLane));
-await server.close();
 const summary = { ...totals, duration_ms: (performance.now() - runStart).toFixed(0) };
 process.stdout.write(`1..${printed}\n${Object.entries(summary).map(([k, v]) => `# ${k} ${v}`).join('\n')}\n`
   + `# time of each file, in the order they ended:\n${fileTimes.join('\n')}\n`);
