@@ -3,8 +3,9 @@
 // node process (tests/e2e/lane.js) with one headless browser of its own that
 // runs the files it is handed one after another, each with its own host, HOME
 // and browser contexts made and closed by the file's own hooks, so a file
-// costs no process or browser start of its own. Prints the tests in TAP, each file's tests under its path and a
-// file's block whole once the file has ended, then each file's time as a
+// costs no process or browser start of its own. Prints the tests in TAP,
+// each file's tests under its path and a file's block whole once the file
+// has ended, then each file's time as a
 // TAP comment (what the order in scripts/run-e2e goes by), and fails when
 // any test fails. A file whose lane dies, or none of whose tests ends for
 // `OMBREL_E2E_FILE_TIMEOUT` seconds (600 by default), fails; its lane is

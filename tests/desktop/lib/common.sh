@@ -9,12 +9,18 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DOWNLOAD_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 PIDS=()
 
+# Ends every copy started, its web view's processes first (they outlive a
+# killed parent for a moment and may still be writing into the private
+# home), then removes the private folders. A copy started by another
+# program (a file opened by type) can still be ending, so a folder it is
+# writing in is removed once more after a pause.
 cleanup() {
   for p in "${PIDS[@]}"; do
+    pkill -9 -P "$p" 2>/dev/null || true
     kill -9 "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
-  rm -rf "$T"
+  rm -rf "$T" 2>/dev/null || { nap 1; rm -rf "$T"; }
 }
 trap cleanup EXIT
 
