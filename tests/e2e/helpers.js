@@ -139,12 +139,11 @@ export function shareBrowser(browser) {
 // The browser of a test file: the lane's browser when the file runs in a lane
 // (in this process: a connection to a browser of another process carried
 // every message through one more process and cost every test about a tenth
-// of a second of processor time), else the browser named by OMBREL_BROWSER,
-// else headless Chromium launched for the file alone. Either way the file's
+// of a second of processor time), else headless Chromium launched for the
+// file alone. Either way the file's
 // contexts are its own, and closing the browser closes them.
 export function launchBrowser() {
   if (laneBrowser) return Promise.resolve(fileBrowser(laneBrowser));
-  if (process.env.OMBREL_BROWSER) return chromium.connect(process.env.OMBREL_BROWSER);
   return launchChromium();
 }
 
